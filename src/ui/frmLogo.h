@@ -1,0 +1,24 @@
+#pragma once
+// The splash window: the logo with the version line, topmost, for three seconds; it does
+// not react to clicks or keys.
+
+#include "relay/SplashDialog.h"
+#include "ui/DialogWindow.h"
+
+class QLabel;
+
+namespace zelkora {
+
+class frmLogo : public DialogWindow {
+  Q_OBJECT
+ public:
+  frmLogo(ModalDialog& logic, QWidget* owner);
+  void renderLogic() override {}
+
+ protected:
+  void keyPressEvent(QKeyEvent*) override {}
+  void mousePressEvent(QMouseEvent*) override {}
+  void reject() override {}
+};
+
+}  // namespace zelkora
