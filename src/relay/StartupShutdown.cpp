@@ -16,7 +16,9 @@ bool StartupShutdown::IsAutoStartSwitch(const std::string& arguments) {
   return false;
 }
 
-void StartupShutdown::DetectNT() { p_.run.IsNT = !p_.platform.system.directPortAccessAvailable(); }
+void StartupShutdown::DetectNT() {
+  p_.run.IsNT = !p_.platform.system.directPortAccessAvailable();
+}
 
 bool StartupShutdown::StartUp(const std::string& arguments) {
   RunState& r = p_.run;
@@ -127,6 +129,7 @@ void StartupShutdown::ShutDown() {
 void StartupShutdown::Terminate() {
   // The registry has already failed: nothing can be saved, and the end is a failure.
   if (p_.registry.fatal()) p_.platform.process.end(1);
+  p_.registry.setUnattended();
   RunState& r = p_.run;
   r.Closing = true;
   if (r.RelayOn) p_.relay.Disconnect();

@@ -1,11 +1,11 @@
-// Where the registry file's pieces land: through symbolic links, the lock of a path that is
-// no regular file, and the permissions of a new file.
+// Where the registry file's pieces land: through symbolic links, for a path that is no
+// regular file, and with which permissions.
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/linux/RegistryFile.h"
 #include "RegistryFileFixture.h"
+#include "platform/linux/RegistryFile.h"
 
 namespace zelkora::test {
 namespace {
@@ -24,10 +24,13 @@ TEST_F(RegistryFilePlacementTest, ALinkedSettingsFileStaysALinkAndItsTargetIsRew
        {{"config/zelkora/registry.reg", "DOTFILES/zelkora.reg"}},
        "dotfiles/zelkora.reg",
        true},
-      {"dangling link", {{"config/zelkora/registry.reg", "DOTFILES/zelkora.reg"}},
-       "dotfiles/zelkora.reg", false},
+      {"dangling link",
+       {{"config/zelkora/registry.reg", "DOTFILES/zelkora.reg"}},
+       "dotfiles/zelkora.reg",
+       false},
       {"relative links, one to another",
-       {{"config/zelkora/registry.reg", "../../dotfiles/hop.reg"}, {"dotfiles/hop.reg", "zelkora.reg"}},
+       {{"config/zelkora/registry.reg", "../../dotfiles/hop.reg"},
+        {"dotfiles/hop.reg", "zelkora.reg"}},
        "dotfiles/zelkora.reg",
        true},
   };
@@ -72,15 +75,7 @@ TEST_F(RegistryFilePlacementTest, ALinkedSettingsFileStaysALinkAndItsTargetIsRew
   }
 }
 
-TEST_F(RegistryFilePlacementTest, ThePathOfSomethingElseThanAFileGetsNoLockBesideIt) {
-  const fs::path runtime = root / "run";
-  fs::create_directories(runtime);
-  fs::permissions(runtime, fs::perms::owner_all);
-  const char* savedRuntime = std::getenv("XDG_RUNTIME_DIR");
-  const std::optional<std::string> saved =
-      savedRuntime != nullptr ? std::optional<std::string>(savedRuntime) : std::nullopt;
-  ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-
+TEST_F(RegistryFilePlacementTest, APathToSomethingElseThanAFileIsRefusedAndGetsNoLock) {
   ASSERT_EQ(::mkfifo((root / "fifo").c_str(), 0600), 0);
   fs::create_symlink("/dev/null", root / "null");
   for (const char* name : {"fifo", "null"}) {
@@ -90,16 +85,10 @@ TEST_F(RegistryFilePlacementTest, ThePathOfSomethingElseThanAFileGetsNoLockBesid
     EXPECT_EQ(registry.RegOpenKeyA(HKEY_LOCAL_MACHINE, RunKey, &key), ERROR_ACCESS_DENIED);
     EXPECT_EQ(putDword(registry, "LogoType", 1), ERROR_ACCESS_DENIED);
   }
-  EXPECT_EQ(folderEntries(root), (std::vector<std::string>{"fifo", "null", "run"}));
+  EXPECT_EQ(folderEntries(root), (std::vector<std::string>{"fifo", "null"}));
   struct stat st {};
   ASSERT_EQ(::lstat("/dev/null", &st), 0);
   EXPECT_TRUE(S_ISCHR(st.st_mode));
-
-  if (saved) {
-    ::setenv("XDG_RUNTIME_DIR", saved->c_str(), 1);
-  } else {
-    ::unsetenv("XDG_RUNTIME_DIR");
-  }
 }
 
 TEST_F(RegistryFilePlacementTest, ANewFileHonoursTheUmaskAndAnOldOneKeepsItsMode) {

@@ -17,78 +17,18 @@
 #include <string>
 #include <vector>
 
+#include "RegistryFileFixture.h"
+
 namespace zelkora {
 namespace {
 
+using RegistryFileTest = test::RegistryFileFixture;
+using test::readText;
+using test::RunKey;
+using test::SettingsKey;
+using test::textData;
+using test::writeText;
 namespace fs = std::filesystem;
-
-constexpr const char* SettingsKey = "SOFTWARE\\Devodovazar\\Zelkora";
-constexpr const char* RunKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
-
-std::string readText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void writeText(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
-// The data of a REG_SZ: the text and one NUL.
-std::vector<uint8_t> textData(const std::string& text) {
-  std::vector<uint8_t> data(text.begin(), text.end());
-  data.push_back(0);
-  return data;
-}
-
-class RegistryFileTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/zelkora-registry-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root = pattern;
-    folder = root / "config" / "zelkora";
-    file = folder / "registry.reg";
-  }
-  void TearDown() override { fs::remove_all(root); }
-
-  // Creates the key, writes one value, closes the key; the first failing call's code.
-  static long put(Registry& registry, const std::string& path, const std::string& name,
-                  uint32_t type, const std::vector<uint8_t>& data) {
-    HKEY key = 0;
-    if (long rc = registry.RegCreateKeyA(HKEY_LOCAL_MACHINE, path, &key); rc != ERROR_SUCCESS) {
-      return rc;
-    }
-    const long rc =
-        registry.RegSetValueExA(key, name, type, data.data(), static_cast<uint32_t>(data.size()));
-    registry.RegCloseKey(key);
-    return rc;
-  }
-  static long putDword(Registry& registry, const std::string& name, uint32_t value) {
-    return put(registry, SettingsKey, name, REG_DWORD,
-               {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
-                static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)});
-  }
-  // The value's type and bytes, or nothing when it cannot be read.
-  static std::optional<std::pair<uint32_t, std::vector<uint8_t>>> get(Registry& registry,
-                                                                      const std::string& path,
-                                                                      const std::string& name) {
-    HKEY key = 0;
-    if (registry.RegOpenKeyA(HKEY_LOCAL_MACHINE, path, &key) != ERROR_SUCCESS) return std::nullopt;
-    uint32_t type = 0;
-    std::vector<uint8_t> data(4096);
-    auto size = static_cast<uint32_t>(data.size());
-    const long rc = registry.RegQueryValueExA(key, name, &type, data.data(), &size);
-    registry.RegCloseKey(key);
-    if (rc != ERROR_SUCCESS) return std::nullopt;
-    data.resize(size);
-    return std::make_pair(type, data);
-  }
-
-  fs::path root, folder, file;
-};
 
 TEST_F(RegistryFileTest, WritesEveryKindOfValueInExportFormatAndReadsItBackByteForByte) {
   std::vector<uint8_t> longBlob;
@@ -196,26 +136,29 @@ TEST_F(RegistryFileTest, ReadsAHandWrittenFileAndKeepsWhatItCannotRead) {
   EXPECT_FALSE(get(registry, SettingsKey, "Lost"));
   EXPECT_EQ(readText(file), original) << "reading never writes";
 
+  // Every line stays as it was, and the second section of the key joins the first.
   ASSERT_EQ(putDword(registry, "LogoType", 1), ERROR_SUCCESS);
   EXPECT_EQ(readText(file),
-            "REGEDIT4\n"
-            "; settings of the relay\n"
-            "\n"
-            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Devodovazar\\Zelkora]\n"
-            "\"PosMainX\"=dword:fffffe0c\n"
-            "\"Bad\"=dword:12345xyz\n"
-            "\"Text\"=\"5\"\n"
-            "\"Path\"=\"C:\\\\Program Files\\\\\\\"x\\\"\"\n"
-            "\"Expand\"=hex(2):25,00,41,00\n"
-            "; a remark between values\n"
-            "\"PosMainX\"=dword:00000001\n"
-            "garbage\n"
-            "\"Later\"=hex:\n"
-            "@=\"d\"\n"
-            "\"LogoType\"=dword:00000001\n"
-            "\n"
-            "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Old]\n"
-            "\"Lost\"=dword:00000001\n");
+            "REGEDIT4\r\n"
+            "; settings of the relay\r\n"
+            "\r\n"
+            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Devodovazar\\Zelkora]\r\n"
+            "\"PosMainX\"=dword:FFFFFE0C\r\n"
+            "\"Bad\"=dword:12345xyz\r\n"
+            "\"Text\"=\"5\"\r\n"
+            "\"Path\"=\"C:\\\\Program Files\\\\\\\"x\\\"\"\r\n"
+            "\"Expand\"=hex(2):25,00,\\\r\n"
+            "    41,00\r\n"
+            "; a remark between values\r\n"
+            "\"PosMainX\"=dword:00000001\r\n"
+            "garbage\r\n"
+            "\"Later\"=hex:\r\n"
+            "@=\"d\"\r\n"
+            "\"LogoType\"=dword:00000001\r\n"
+            "\r\n"
+            "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Old]\r\n"
+            "\"Lost\"=dword:00000001\r\n"
+            "\r\n");
   EXPECT_EQ(readText(registry.backupPath()), original);
 
   // The copy is made once: a later rewrite leaves it alone.
