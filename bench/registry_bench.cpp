@@ -39,15 +39,11 @@ using Clock = std::chrono::steady_clock;
 
 const char* const kSettingsKey = "SOFTWARE\\Devodovazar\\Zelkora";
 const char* const kRunKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
-const char* const kNames[] = {
-    "LogoType",        "NonFirstRun",   "PosMainX",      "PosMainY",       "ConfigLastTab",
-    "Priority",        "AutoRun",       "MeON",          "CplON",          "AutoMeON",
-    "AutoCplON",       "LastCplON",     "SaveCplON",     "SmoothBuf",      "AutoClose",
-    "AutoCloseEnsure", "Duplex",        "BufSize",       "LockPorts",      "UpdateRate",
-    "FlushingBUF",     "ResetCounters", "AutoStart",     "AutoStartTime",  "COM1-Port",
-    "COM1-Speed",      "COM1-DataBits", "COM1-StopBits", "COM1-HandShake", "COM1-TrapDTR",
-    "COM2-Port",       "COM2-Speed",    "COM2-DataBits", "COM2-StopBits",  "COM2-HandShake",
-    "COM2-TrapDTR",    "HWUse",         "HWMode",        "HWPortSel",      "HWPortOverride"};
+// Stand-ins for the 40 settings values, read and written as the program does.
+constexpr int kSettings = 40;
+std::string SettingName(int n) {
+  return "Setting " + std::to_string(n);
+}
 
 [[noreturn]] void Fail(const std::string& what) {
   std::fprintf(stderr, "registry_bench: %s\n", what.c_str());
@@ -59,7 +55,7 @@ const char* const kNames[] = {
 std::string SettingsFile(size_t size) {
   std::ostringstream text;
   text << "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\" << kSettingsKey << "]\n";
-  for (const char* name : kNames) text << "\"" << name << "\"=dword:00000001\n";
+  for (int n = 0; n < kSettings; ++n) text << "\"" << SettingName(n) << "\"=dword:00000001\n";
   const size_t settings = static_cast<size_t>(text.tellp());
   const size_t half = size > settings ? settings + (size - settings) / 2 : settings;
   for (int i = 0; static_cast<size_t>(text.tellp()) < half; ++i) {
@@ -87,13 +83,13 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-uint32_t Dword(Registry& registry, HKEY key, const char* name) {
+uint32_t Dword(Registry& registry, HKEY key, const std::string& name) {
   uint8_t data[4] = {};
   uint32_t size = sizeof data;
   uint32_t type = 0;
   if (registry.RegQueryValueExA(key, name, &type, data, &size) != ERROR_SUCCESS ||
       type != REG_DWORD) {
-    Fail(std::string("cannot read ") + name);
+    Fail("cannot read " + name);
   }
   return data[0] | data[1] << 8 | data[2] << 16 | uint32_t{data[3]} << 24;
 }
@@ -104,7 +100,7 @@ void Load(RegistryFile& registry) {
   if (registry.RegOpenKeyA(HKEY_LOCAL_MACHINE, kSettingsKey, &key) != ERROR_SUCCESS) {
     Fail("cannot open the settings key");
   }
-  for (const char* name : kNames) Dword(registry, key, name);
+  for (int n = 0; n < kSettings; ++n) Dword(registry, key, SettingName(n));
   registry.RegCloseKey(key);
   if (registry.endUpdate() != ERROR_SUCCESS) Fail("load: " + registry.failureReason());
 }
@@ -116,11 +112,11 @@ void Save(RegistryFile& registry, uint32_t round, bool asUpdate) {
   if (registry.RegOpenKeyA(HKEY_LOCAL_MACHINE, kSettingsKey, &key) != ERROR_SUCCESS) {
     Fail("cannot open the settings key");
   }
-  for (const char* name : kNames) {
-    const uint32_t value = name == kNames[0] ? round : 1;
+  for (int n = 0; n < kSettings; ++n) {
+    const uint32_t value = n == 0 ? round : 1;
     const uint8_t data[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
                              static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
-    if (registry.RegSetValueExA(key, name, REG_DWORD, data, 4) != ERROR_SUCCESS) {
+    if (registry.RegSetValueExA(key, SettingName(n), REG_DWORD, data, 4) != ERROR_SUCCESS) {
       Fail("save: " + registry.failureReason());
     }
   }

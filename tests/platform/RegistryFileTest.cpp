@@ -99,7 +99,7 @@ TEST_F(RegistryFileTest, WritesEveryKindOfValueInExportFormatAndReadsItBackByteF
 
 TEST_F(RegistryFileTest, ReadsAHandWrittenFileAndKeepsWhatItCannotRead) {
   fs::create_directories(folder);
-  const std::string original =
+  const std::string head =
       "REGEDIT4\r\n"
       "; settings of the relay\r\n"
       "\r\n"
@@ -112,14 +112,15 @@ TEST_F(RegistryFileTest, ReadsAHandWrittenFileAndKeepsWhatItCannotRead) {
       "    41,00\r\n"
       "; a remark between values\r\n"
       "\"PosMainX\"=dword:00000001\r\n"
-      "garbage\r\n"
+      "garbage\r\n";
+  const std::string old =
       "\r\n"
       "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Old]\r\n"
       "\"Lost\"=dword:00000001\r\n"
-      "\r\n"
-      "[hkey_local_machine\\software\\devodovazar\\zelkora]\r\n"
-      "\"Later\"=hex:\r\n"
-      "@=\"d\"\r\n";
+      "\r\n";
+  const std::string later = "\"Later\"=hex:\r\n@=\"d\"\r\n";
+  const std::string original =
+      head + old + "[hkey_local_machine\\software\\devodovazar\\zelkora]\r\n" + later;
   writeText(file, original);
 
   RegistryFile registry(file.string());
@@ -138,27 +139,7 @@ TEST_F(RegistryFileTest, ReadsAHandWrittenFileAndKeepsWhatItCannotRead) {
 
   // Every line stays as it was, and the second section of the key joins the first.
   ASSERT_EQ(putDword(registry, "LogoType", 1), ERROR_SUCCESS);
-  EXPECT_EQ(readText(file),
-            "REGEDIT4\r\n"
-            "; settings of the relay\r\n"
-            "\r\n"
-            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Devodovazar\\Zelkora]\r\n"
-            "\"PosMainX\"=dword:FFFFFE0C\r\n"
-            "\"Bad\"=dword:12345xyz\r\n"
-            "\"Text\"=\"5\"\r\n"
-            "\"Path\"=\"C:\\\\Program Files\\\\\\\"x\\\"\"\r\n"
-            "\"Expand\"=hex(2):25,00,\\\r\n"
-            "    41,00\r\n"
-            "; a remark between values\r\n"
-            "\"PosMainX\"=dword:00000001\r\n"
-            "garbage\r\n"
-            "\"Later\"=hex:\r\n"
-            "@=\"d\"\r\n"
-            "\"LogoType\"=dword:00000001\r\n"
-            "\r\n"
-            "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Old]\r\n"
-            "\"Lost\"=dword:00000001\r\n"
-            "\r\n");
+  EXPECT_EQ(readText(file), head + later + "\"LogoType\"=dword:00000001\r\n" + old);
   EXPECT_EQ(readText(registry.backupPath()), original);
 
   // The copy is made once: a later rewrite leaves it alone.
