@@ -22,15 +22,31 @@ void DataPump::COM_OnComm(int n) {
     case comm::comEvCTS:
     case comm::comEvDSR:
     case comm::comEvCD:
-    case comm::comEvRing: p_.lines.OnLineEvent(n, event); break;
+    case comm::comEvRing:
+      TraceLine(n, event);
+      p_.lines.OnLineEvent(n, event);
+      break;
     case comm::comEventFrame:
     case comm::comEventOverrun:
     case comm::comEventRxOver:
     case comm::comEventTxFull:
     case comm::comEventDCB: p_.faults.OnFault(n, event); return;  // clears InEvent itself
-    default: break;
+    case comm::comEventBreak: p_.trace().breakReceived(n); break;
+    default: p_.trace().portEvent(n, event); break;
   }
   r.InEvent = false;
+}
+
+void DataPump::TraceLine(int n, int event) {
+  TrafficTrace& trace = p_.trace();
+  if (!trace.active()) return;
+  CommPort& port = p_.COM(n);
+  switch (event) {
+    case comm::comEvCTS: trace.lineChanged(n, TrafficTrace::Line::CTS, port.CTSHolding()); break;
+    case comm::comEvDSR: trace.lineChanged(n, TrafficTrace::Line::DSR, port.DSRHolding()); break;
+    case comm::comEvCD: trace.lineChanged(n, TrafficTrace::Line::CD, port.CDHolding()); break;
+    default: trace.lineChanged(n, TrafficTrace::Line::Ring, true); break;
+  }
 }
 
 void DataPump::Receive(int n) {
@@ -45,6 +61,7 @@ void DataPump::Receive(int n) {
   const std::vector<uint8_t> block = source.Input();
   source.setInBufferCount(0);
   destination.Output(block);
+  p_.trace().relayed(n, block);
   r.pending(n) = false;
   r.transferred(n) += static_cast<double>(block.size());
   p_.status.RefreshCounters(false);
@@ -58,6 +75,7 @@ void DataPump::Send(int n) {
   const std::vector<uint8_t> block = source.Input();
   source.setInBufferCount(0);
   p_.COM(n).Output(block);
+  p_.trace().relayed(other, block);
   r.pending(other) = false;
   r.transferred(other) += static_cast<double>(block.size());
   p_.status.RefreshCounters(false);

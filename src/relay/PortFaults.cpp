@@ -26,6 +26,7 @@ void PortFaults::OnFault(int n, int commEvent) {
   const std::string title = "Фатальная ошибка порта " + p_.frmMain.lblCOM[PanelModel::at(n)] +
                             " ! Связь прервана!";
   r.LastFault = title + "\r" + message;
+  p_.trace().fault(n, commEvent, r.LastFault);
   p_.relay.cmdOFF_Click();
   // A drain that was started for closing has just ended the program.
   if (r.Closing) return;

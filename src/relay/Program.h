@@ -20,6 +20,7 @@
 #include "platform/Registry.h"
 #include "platform/Shell.h"
 #include "platform/SystemInfo.h"
+#include "platform/TrafficTrace.h"
 #include "relay/DataPump.h"
 #include "relay/ModemLines.h"
 #include "relay/Operator.h"
@@ -52,6 +53,8 @@ struct PlatformServices {
   Shell& shell;
   DesktopAutostart& autostart;
   Clipboard& clipboard;
+  // Opens the traffic trace into a file; none where nothing can be traced.
+  std::function<std::unique_ptr<TrafficTrace>(const std::string& path)> openTrace = {};
 };
 
 struct Frontend {
@@ -87,6 +90,9 @@ class Program {
   std::array<std::unique_ptr<Timer>, 2> tmrRing;
 
   CommPort& COM(int n) { return n == 1 ? platform.com1 : platform.com2; }
+  // The traffic trace: nothing is traced until start-up has opened one.
+  TrafficTrace& trace() { return trace_ ? *trace_ : noTrace_; }
+  void setTrace(std::unique_ptr<TrafficTrace> trace) { trace_ = std::move(trace); }
   Timer& ring(int n) { return *tmrRing[static_cast<size_t>(n - 1)]; }
   int32_t& ringTicks(int n) { return RingTicks[static_cast<size_t>(n - 1)]; }
 
@@ -104,6 +110,10 @@ class Program {
   PanelCommands panel;
   TrayMenu tray;
   StartupShutdown life;
+
+ private:
+  NoTrace noTrace_;
+  std::unique_ptr<TrafficTrace> trace_;
 };
 
 }  // namespace zelkora

@@ -92,6 +92,7 @@ void RelayControl::cmdON_Click() {
   r.RelayOn = true;
   p_.COM(1).setBreak(false);
   p_.COM(2).setBreak(false);
+  p_.trace().relay(TrafficTrace::Relay::On, p_.frmMain.lblCOM[0], p_.frmMain.lblCOM[1]);
   p_.lines.RefreshLamps(1, false);
   p_.lines.RefreshLamps(2, false);
   p_.status.RefreshStatus();
@@ -106,6 +107,7 @@ void RelayControl::cmdPause_Click() {
   p_.ui.panel.setBusy(true);
   p_.COM(1).setBreak(r.Paused);
   p_.COM(2).setBreak(r.Paused);
+  p_.trace().relay(r.Paused ? TrafficTrace::Relay::Pause : TrafficTrace::Relay::Resume);
   p_.status.RefreshStatus();
   p_.status.RefreshCounters(false);
   p_.ui.panel.setBusy(false);
@@ -119,6 +121,7 @@ void RelayControl::cmdOFF_Click() {
     p_.COM(1).setBreak(false);
     p_.COM(2).setBreak(false);
     p_.tmrFLUSH->setEnabled(true);
+    p_.trace().relay(TrafficTrace::Relay::Drain);
     p_.status.RefreshStatus();
     return;
   }
@@ -137,13 +140,30 @@ void RelayControl::tmrFLUSH_Timer() {
   }
 }
 
+void RelayControl::TraceDiscards() {
+  TrafficTrace& trace = p_.trace();
+  if (!trace.active()) return;
+  // What was queued for sending was relayed last; what waits in an input buffer was
+  // never relayed. Both are thrown away below.
+  for (int n = 1; n <= 2; ++n) {
+    if (p_.COM(n).PortOpen()) trace.unsent(n, static_cast<size_t>(p_.COM(n).OutBufferCount()));
+  }
+  for (int n = 1; n <= 2; ++n) {
+    if (p_.COM(n).PortOpen() && p_.COM(n).InBufferCount() > 0) {
+      trace.discarded(n, p_.COM(n).Input());
+    }
+  }
+}
+
 void RelayControl::Disconnect() {
   RunState& r = p_.run;
+  const bool wasOn = r.RelayOn;
   p_.ui.panel.setBusy(true);
   p_.tmrBuffers->setEnabled(false);
   p_.tmrFLUSH->setEnabled(false);
   r.RelayOn = r.Paused = r.FaultLatch = r.Draining = r.RestartRequested = false;
   ++r.RelayEpoch;
+  if (wasOn) TraceDiscards();
   for (int n = 1; n <= 2; ++n) {
     CommPort& port = p_.COM(n);
     p_.ring(n).Tag = "Stop";
@@ -153,6 +173,7 @@ void RelayControl::Disconnect() {
     port.setDTREnable(false);
     port.setPortOpen(false);
   }
+  if (wasOn) p_.trace().relay(TrafficTrace::Relay::Off);
   p_.hardware.ResetAdapter();
   p_.status.RefreshCounters(true);
   p_.lines.RefreshLamps(1, true);

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "platform/ComDevices.h"
 #include "relay/Program.h"
 #include "relay/SplashDialog.h"
 #include "relay/Texts.h"
@@ -28,6 +29,7 @@ bool StartupShutdown::StartUp(const std::string& arguments) {
   r.FaultLatch = r.RelayOn = r.Paused = r.Closing = r.InEvent = r.RestartRequested = false;
   p_.store.LoadSettings();
   settingsLoaded_ = true;
+  OpenTrace();
   p_.panel.Form_Activate();
   p_.params.ApplySettings();
   p_.status.RefreshCounters(false);
@@ -62,6 +64,13 @@ bool StartupShutdown::StartUp(const std::string& arguments) {
   }
   if (relayOn) p_.relay.cmdON_Click();
   return true;
+}
+
+void StartupShutdown::OpenTrace() {
+  if (!p_.platform.openTrace) return;
+  const std::string path =
+      RegistryText(p_.platform.registry, basRegMIRVO::SettingsPath, TraceFileValue);
+  if (!path.empty()) p_.setTrace(p_.platform.openTrace(path));
 }
 
 void StartupShutdown::Form_QueryUnload(bool& cancel) {
@@ -131,6 +140,8 @@ void StartupShutdown::Terminate() {
   r.Closing = true;
   if (r.RelayOn) p_.relay.Disconnect();
   if (settingsLoaded_) ShutDown();
+  // The process ends without unwinding: the trace is written out and closed here.
+  p_.setTrace(nullptr);
   p_.platform.process.end(0);
 }
 

@@ -12,6 +12,9 @@ class StartupShutdown {
  public:
   explicit StartupShutdown(Program& program) : p_(program) {}
 
+  // The text value under the settings key that names the traffic trace's file.
+  static constexpr const char* TraceFileValue = "TraceFile";
+
   // Whether the argument string marks an automatic start: exactly one of the six switches.
   static bool IsAutoStartSwitch(const std::string& arguments);
 
@@ -28,6 +31,8 @@ class StartupShutdown {
   bool shutDownDone() const { return shutDownDone_; }
 
  private:
+  // Opens the traffic trace when the settings name a file for it.
+  void OpenTrace();
   Program& p_;
   bool settingsLoaded_ = false;
   bool shutDownDone_ = false;
