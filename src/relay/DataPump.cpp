@@ -17,8 +17,12 @@ void DataPump::COM_OnComm(int n) {
   r.InEvent = true;
   const int event = port.CommEvent();
   switch (event) {
-    case comm::comEvReceive: Receive(n); break;
-    case comm::comEvSend: Send(n); break;
+    case comm::comEvReceive:
+      Receive(n);
+      break;
+    case comm::comEvSend:
+      Send(n);
+      break;
     case comm::comEvCTS:
     case comm::comEvDSR:
     case comm::comEvCD:
@@ -30,9 +34,15 @@ void DataPump::COM_OnComm(int n) {
     case comm::comEventOverrun:
     case comm::comEventRxOver:
     case comm::comEventTxFull:
-    case comm::comEventDCB: p_.faults.OnFault(n, event); return;  // clears InEvent itself
-    case comm::comEventBreak: p_.trace().breakReceived(n); break;
-    default: p_.trace().portEvent(n, event); break;
+    case comm::comEventDCB:
+      p_.faults.OnFault(n, event);
+      return;  // clears InEvent itself
+    case comm::comEventBreak:
+      p_.trace().breakReceived(n);
+      break;
+    default:
+      p_.trace().portEvent(n, event);
+      break;
   }
   r.InEvent = false;
 }
@@ -42,10 +52,18 @@ void DataPump::TraceLine(int n, int event) {
   if (!trace.active()) return;
   CommPort& port = p_.COM(n);
   switch (event) {
-    case comm::comEvCTS: trace.lineChanged(n, TrafficTrace::Line::CTS, port.CTSHolding()); break;
-    case comm::comEvDSR: trace.lineChanged(n, TrafficTrace::Line::DSR, port.DSRHolding()); break;
-    case comm::comEvCD: trace.lineChanged(n, TrafficTrace::Line::CD, port.CDHolding()); break;
-    default: trace.lineChanged(n, TrafficTrace::Line::Ring, true); break;
+    case comm::comEvCTS:
+      trace.lineChanged(n, TrafficTrace::Line::CTS, port.CTSHolding());
+      break;
+    case comm::comEvDSR:
+      trace.lineChanged(n, TrafficTrace::Line::DSR, port.DSRHolding());
+      break;
+    case comm::comEvCD:
+      trace.lineChanged(n, TrafficTrace::Line::CD, port.CDHolding());
+      break;
+    default:
+      trace.lineChanged(n, TrafficTrace::Line::Ring, true);
+      break;
   }
 }
 

@@ -9,10 +9,9 @@ bool RelayControl::OpenPort(int n, uint64_t epoch) {
   const std::string name = p_.frmMain.lblCOM[PanelModel::at(n)];
   for (;;) {
     if (port.setBreak(true) && port.setPortOpen(true) && port.setBreak(true)) return true;
-    const MsgAnswer answer =
-        p_.ui.op.MsgBox({"Не удается открыть порт  " + name + " !!  Проверьте его параметры !",
-                         MsgButtons::RetryCancel, MsgIcon::Critical,
-                         "Ошибка при открытии порта " + name});
+    const MsgAnswer answer = p_.ui.op.MsgBox(
+        {"Не удается открыть порт  " + name + " !!  Проверьте его параметры !",
+         MsgButtons::RetryCancel, MsgIcon::Critical, "Ошибка при открытии порта " + name});
     // A fault handled while the question was open has closed the ports already (and may
     // even have restarted the relay): nothing of this attempt is left to act on.
     if (p_.run.RelayEpoch != epoch) return false;
@@ -146,7 +145,9 @@ void RelayControl::TraceDiscards() {
   // What was queued for sending was relayed last; what waits in an input buffer was
   // never relayed. Both are thrown away below.
   for (int n = 1; n <= 2; ++n) {
-    if (p_.COM(n).PortOpen()) trace.unsent(n, static_cast<size_t>(p_.COM(n).OutBufferCount()));
+    if (p_.COM(n).PortOpen() && p_.COM(n).OutBufferCount() > 0) {
+      trace.unsent(n, static_cast<size_t>(p_.COM(n).OutBufferCount()));
+    }
   }
   for (int n = 1; n <= 2; ++n) {
     if (p_.COM(n).PortOpen() && p_.COM(n).InBufferCount() > 0) {

@@ -17,7 +17,9 @@ bool StartupShutdown::IsAutoStartSwitch(const std::string& arguments) {
   return false;
 }
 
-void StartupShutdown::DetectNT() { p_.run.IsNT = !p_.platform.system.directPortAccessAvailable(); }
+void StartupShutdown::DetectNT() {
+  p_.run.IsNT = !p_.platform.system.directPortAccessAvailable();
+}
 
 bool StartupShutdown::StartUp(const std::string& arguments) {
   RunState& r = p_.run;

@@ -100,10 +100,10 @@ TEST_F(TraceFormatTest, EventLines) {
        "COM3: DSR вкл"},
       {record(K::Ring, 1), "COM2: RI звонок"},
       {record(K::Break, 2), "COM3: BREAK"},
-      {with(record(K::PortEvent, 1), [](TraceRecord& r) { r.code = 1009; }),
-       "COM2: событие 1009"},
-      {with(record(K::Fault, 2, "Фатальная ошибка порта COM3 ! Связь прервана!\rПроизошла "
-                                "перегрузка порта !"),
+      {with(record(K::PortEvent, 1), [](TraceRecord& r) { r.code = 1009; }), "COM2: событие 1009"},
+      {with(record(K::Fault, 2,
+                   "Фатальная ошибка порта COM3 ! Связь прервана!\rПроизошла "
+                   "перегрузка порта !"),
             [](TraceRecord& r) { r.code = 1006; }),
        "COM3: ошибка 1006: Фатальная ошибка порта COM3 ! Связь прервана! Произошла перегрузка "
        "порта !"},

@@ -92,11 +92,11 @@ TEST(TraceWriterTest, EveryBlockAndEventReachesTheFileInOrder) {
   EXPECT_EQ(TraceBytes(lines, "COM3", true), (std::vector<uint8_t>{0x41, 0x42}));
   const size_t end = there.size();
   char unsent[96];
-  std::snprintf(unsent, sizeof unsent, "COM2 > COM3  не отправлено и отброшено байт: 5 (%08zx..%08zx)",
-                end - 5, end - 1);
-  EXPECT_EQ(Events(lines), (std::vector<std::string>{"Связь включена: COM2 <> COM3", "COM2: CD вкл",
-                                                    "Пауза", "Продолжение", unsent,
-                                                    "Связь выключена"}));
+  std::snprintf(unsent, sizeof unsent,
+                "COM2 > COM3  не отправлено и отброшено байт: 5 (%08zx..%08zx)", end - 5, end - 1);
+  EXPECT_EQ(Events(lines),
+            (std::vector<std::string>{"Связь включена: COM2 <> COM3", "COM2: CD вкл", "Пауза",
+                                      "Продолжение", unsent, "Связь выключена"}));
 }
 
 TEST(TraceWriterTest, RotatesOnceAtItsLimit) {
@@ -143,8 +143,8 @@ TEST(TraceWriterTest, FullDeviceLosesLinesAndSaysSoOnce) {
 
 TEST(TraceWriterTest, FileThatCannotBeOpenedIsReportedOnce) {
   TempDir dir;
-  for (const std::string& path : {dir.file("no-such-folder/trace"),
-                                  test::UnwritableFolder(dir) + "/trace"}) {
+  for (const std::string& path :
+       {dir.file("no-such-folder/trace"), test::UnwritableFolder(dir) + "/trace"}) {
     Reports reports;
     {
       TraceWriter writer(path, {.report = reports.sink()});

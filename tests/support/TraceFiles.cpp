@@ -93,7 +93,8 @@ std::vector<uint8_t> TraceBytes(const std::vector<TraceLine>& lines, const std::
     }
     first = false;
     next = line.offset + line.bytes.size();
-    if (line.discarded == discarded) bytes.insert(bytes.end(), line.bytes.begin(), line.bytes.end());
+    if (line.discarded == discarded)
+      bytes.insert(bytes.end(), line.bytes.begin(), line.bytes.end());
   }
   return bytes;
 }

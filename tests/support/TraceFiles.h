@@ -16,8 +16,8 @@ std::string UnwritableFolder(const TempDir& scratch);
 
 // One line of a trace, split at its fields.
 struct TraceLine {
-  std::string time;       // "YYYY-MM-DD HH:MM:SS.mmm"
-  std::string from, to;   // a data line's direction (COM names)
+  std::string time;      // "YYYY-MM-DD HH:MM:SS.mmm"
+  std::string from, to;  // a data line's direction (COM names)
   uint64_t offset = 0;
   std::vector<uint8_t> bytes;
   bool discarded = false;

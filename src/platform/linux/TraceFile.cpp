@@ -33,7 +33,9 @@ bool writableByOthers(const std::string& folder) {
 
 TraceFile::TraceFile(std::string path, uint64_t limit) : path_(std::move(path)), limit_(limit) {}
 
-TraceFile::~TraceFile() { close(); }
+TraceFile::~TraceFile() {
+  close();
+}
 
 void TraceFile::fail(const std::string& what, int error) {
   error_ = what + ": " + std::strerror(error);

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cinttypes>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 
 namespace zelkora {
 
@@ -15,9 +15,12 @@ constexpr char kHex[] = "0123456789abcdef";
 
 const char* lineName(TraceRecord::Line line) {
   switch (line) {
-    case TraceRecord::Line::CTS: return "CTS";
-    case TraceRecord::Line::DSR: return "DSR";
-    case TraceRecord::Line::CD: return "CD";
+    case TraceRecord::Line::CTS:
+      return "CTS";
+    case TraceRecord::Line::DSR:
+      return "DSR";
+    case TraceRecord::Line::CD:
+      return "CD";
   }
   return "?";
 }
@@ -108,15 +111,26 @@ void TraceFormat::append(const TraceRecord& record, std::string& out) {
   const std::string& port = name(record.port);
   char number[64];
   switch (record.kind) {
-    case Kind::RelayOn: out += "Связь включена: " + port1_ + " <> " + port2_; break;
-    case Kind::Pause: out += "Пауза"; break;
-    case Kind::Resume: out += "Продолжение"; break;
-    case Kind::Drain: out += "Слив"; break;
-    case Kind::RelayOff: out += "Связь выключена"; break;
+    case Kind::RelayOn:
+      out += "Связь включена: " + port1_ + " <> " + port2_;
+      break;
+    case Kind::Pause:
+      out += "Пауза";
+      break;
+    case Kind::Resume:
+      out += "Продолжение";
+      break;
+    case Kind::Drain:
+      out += "Слив";
+      break;
+    case Kind::RelayOff:
+      out += "Связь выключена";
+      break;
     case Kind::Unsent:
       // The bytes queued for `port` came from the other port.
       out += name(3 - record.port) + " > " + port + "  ";
-      std::snprintf(number, sizeof number, "не отправлено и отброшено байт: %" PRIu64, record.count);
+      std::snprintf(number, sizeof number, "не отправлено и отброшено байт: %" PRIu64,
+                    record.count);
       out += number;
       if (record.count > 0) {
         out += " (";
@@ -130,8 +144,12 @@ void TraceFormat::append(const TraceRecord& record, std::string& out) {
     case Kind::LineOff:
       out += port + ": " + lineName(record.line) + (record.kind == Kind::LineOn ? " вкл" : " выкл");
       break;
-    case Kind::Ring: out += port + ": RI звонок"; break;
-    case Kind::Break: out += port + ": BREAK"; break;
+    case Kind::Ring:
+      out += port + ": RI звонок";
+      break;
+    case Kind::Break:
+      out += port + ": BREAK";
+      break;
     case Kind::PortEvent:
       std::snprintf(number, sizeof number, ": событие %d", record.code);
       out += port + number;
@@ -148,7 +166,8 @@ void TraceFormat::append(const TraceRecord& record, std::string& out) {
       out += number;
       break;
     case Kind::Relayed:
-    case Kind::Discarded: break;
+    case Kind::Discarded:
+      break;
   }
   out += '\n';
 }

@@ -3,7 +3,8 @@
 // millisecond. A block relayed between the ports becomes lines in the manner of
 // `hexdump -C`, sixteen bytes a line, after the direction with the ports' COM names:
 //
-//   2024-05-01 12:00:00.123  COM2 > COM3  00000010  41 54 0d 0a 00 00 00 00  01 02 03 04 05 06 07 08  |AT..............|
+//   2024-05-01 12:00:00.123  COM2 > COM3  00000010  41 54 0d 0a 00 00 00 00  01 02 03 04 05 06 07
+//   08  |AT..............|
 //
 // The offset counts the bytes of that direction since the trace began. Bytes thrown
 // away at an off end with "  отброшено"; every other event is one line of its own.

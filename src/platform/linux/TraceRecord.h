@@ -10,21 +10,21 @@ namespace zelkora {
 
 struct TraceRecord {
   enum class Kind : uint8_t {
-    RelayOn,     // text: port 1's name, a tab, port 2's name
+    RelayOn,  // text: port 1's name, a tab, port 2's name
     Pause,
     Resume,
     Drain,
     RelayOff,
-    Relayed,     // bytes from `port` to the other, starting at `offset` of that direction
-    Discarded,   // bytes received on `port`, never relayed, thrown away at an off
-    Unsent,      // `count` bytes relayed to `port`, ending at `offset`, thrown away unsent
-    LineOn,      // `line` of `port` rose
-    LineOff,     // `line` of `port` fell
-    Ring,        // ring on `port`
-    Break,       // break received on `port`
-    PortEvent,   // `code` raised by `port`
-    Fault,       // fatal `code` on `port`; text: what the operator is shown
-    Dropped,     // `count` lines that could not be written
+    Relayed,    // bytes from `port` to the other, starting at `offset` of that direction
+    Discarded,  // bytes received on `port`, never relayed, thrown away at an off
+    Unsent,     // `count` bytes relayed to `port`, ending at `offset`, thrown away unsent
+    LineOn,     // `line` of `port` rose
+    LineOff,    // `line` of `port` fell
+    Ring,       // ring on `port`
+    Break,      // break received on `port`
+    PortEvent,  // `code` raised by `port`
+    Fault,      // fatal `code` on `port`; text: what the operator is shown
+    Dropped,    // `count` lines that could not be written
   };
   enum class Line : uint8_t { CTS, DSR, CD };
 

@@ -27,7 +27,9 @@ int64_t monotonicMs() {
   return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-uint8_t portIndex(int port) { return static_cast<uint8_t>(port == 2 ? 2 : 1); }
+uint8_t portIndex(int port) {
+  return static_cast<uint8_t>(port == 2 ? 2 : 1);
+}
 
 }  // namespace
 
@@ -77,11 +79,21 @@ void TraceWriter::push(TraceRecord&& record) {
 void TraceWriter::relay(Relay what, const std::string& port1, const std::string& port2) {
   TraceRecord::Kind kind = TraceRecord::Kind::RelayOff;
   switch (what) {
-    case Relay::On: kind = TraceRecord::Kind::RelayOn; break;
-    case Relay::Pause: kind = TraceRecord::Kind::Pause; break;
-    case Relay::Resume: kind = TraceRecord::Kind::Resume; break;
-    case Relay::Drain: kind = TraceRecord::Kind::Drain; break;
-    case Relay::Off: kind = TraceRecord::Kind::RelayOff; break;
+    case Relay::On:
+      kind = TraceRecord::Kind::RelayOn;
+      break;
+    case Relay::Pause:
+      kind = TraceRecord::Kind::Pause;
+      break;
+    case Relay::Resume:
+      kind = TraceRecord::Kind::Resume;
+      break;
+    case Relay::Drain:
+      kind = TraceRecord::Kind::Drain;
+      break;
+    case Relay::Off:
+      kind = TraceRecord::Kind::RelayOff;
+      break;
   }
   TraceRecord r = stamped(kind, 1);
   if (what == Relay::On) r.text = port1 + '\t' + port2;
@@ -129,7 +141,9 @@ void TraceWriter::lineChanged(int port, Line line, bool on) {
   push(std::move(r));
 }
 
-void TraceWriter::breakReceived(int port) { push(stamped(TraceRecord::Kind::Break, port)); }
+void TraceWriter::breakReceived(int port) {
+  push(stamped(TraceRecord::Kind::Break, port));
+}
 
 void TraceWriter::portEvent(int port, int commEvent) {
   TraceRecord r = stamped(TraceRecord::Kind::PortEvent, port);

@@ -86,9 +86,9 @@ class TraceWriter final : public TrafficTrace {
   bool stop_ = false;
 
   // Writer thread only.
-  uint64_t unnoted_ = 0;      // lines lost that the file has not been told of yet
-  bool failing_ = false;      // a failure has been reported and not yet recovered from
-  bool midLine_ = false;      // the file ends inside a line
+  uint64_t unnoted_ = 0;  // lines lost that the file has not been told of yet
+  bool failing_ = false;  // a failure has been reported and not yet recovered from
+  bool midLine_ = false;  // the file ends inside a line
   int64_t lastOpenTry_ = INT64_MIN;
 
   std::thread thread_;
