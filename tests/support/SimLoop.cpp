@@ -75,9 +75,19 @@ SimLoop::~SimLoop() {
   for (SimTimer* t : timers_) t->detach();
 }
 
-std::unique_ptr<Timer> SimLoop::createTimer() { return std::make_unique<SimTimer>(*this); }
+size_t SimLoop::runningTimers() const {
+  size_t running = 0;
+  for (const SimTimer* t : timers_) running += t->enabled() ? 1 : 0;
+  return running;
+}
 
-void SimLoop::post(std::function<void()> call) { callAtUs(now_, std::move(call)); }
+std::unique_ptr<Timer> SimLoop::createTimer() {
+  return std::make_unique<SimTimer>(*this);
+}
+
+void SimLoop::post(std::function<void()> call) {
+  callAtUs(now_, std::move(call));
+}
 
 uint64_t SimLoop::callAtUs(int64_t atUs, std::function<void()> call) {
   const uint64_t handle = ++seq_;
@@ -123,7 +133,9 @@ void SimLoop::advanceUs(int64_t us) {
   if (now_ < target) now_ = target;
 }
 
-void SimLoop::advance(int64_t ms) { advanceUs(ms * 1000); }
+void SimLoop::advance(int64_t ms) {
+  advanceUs(ms * 1000);
+}
 
 bool SimLoop::runUntil(const std::function<bool()>& done, int64_t limitMs) {
   const int64_t target = now_ + limitMs * 1000;
