@@ -2,7 +2,12 @@
 // with socat relaying the same kind of cables in the same run, at the buffer steps given.
 //
 //   relay_bench <path of zelkora> [--megabytes N] [--rounds N] [--steps 2,6] [--repeat N]
-//               [--priority 1..4]
+//               [--priority 1..4] [--line-rate SECONDS] [--trace]
+//
+// --line-rate adds a run at a serial line's pace (115200 bit/s both ways in 16-byte
+// bursts) with CPU and wake-ups per second and the bursts' latency. --trace compares the
+// program with its traffic trace on (a file in its folder) against the program without,
+// in place of socat.
 //
 // For each relay: throughput one way and both ways at once (every byte checked), the
 // round trip of one byte (port 1's far end -> port 2's far end -> back), CPU seconds per
@@ -36,6 +41,7 @@
 
 #include "platform/linux/LinuxProcessControl.h"
 #include "store/mdlProcess.h"
+#include "support/LineRate.h"
 
 namespace zelkora::bench {
 namespace {
@@ -214,6 +220,11 @@ struct Figures {
   double cpuBothWays = 0;
   double wakeUpsPerMB = 0;
   double peakMB = 0;
+  // At the line rate.
+  double lineCpuMs = 0;  // CPU ms per second
+  double lineWakeUps = 0;
+  double lineMedianUs = 0;
+  double lineP99Us = 0;
 };
 
 // Sends probes from port 1's far end until they pass, then collects all of them.
@@ -281,7 +292,18 @@ std::vector<double> RoundTrips(FarEnd& one, FarEnd& two, int rounds) {
   return us;
 }
 
-Figures Measure(const Child& relay, FarEnd& one, FarEnd& two, size_t bytes, int rounds) {
+// What every run does: bytes each way, round trips, scheduling class of the relays.
+struct RunPlan {
+  size_t bytes = 64 << 20;
+  int rounds = 2000;
+  int priority = 3;
+  double lineRateSeconds = 0;  // 0: no run at the line rate
+  bool trace = false;          // the program writes its traffic trace
+};
+
+Figures Measure(const Child& relay, FarEnd& one, FarEnd& two, const RunPlan& plan) {
+  const size_t bytes = plan.bytes;
+  const int rounds = plan.rounds;
   WaitUntilRelaying(one, two);
   // What a relay does once at its start (the program lays out and paints its window) is
   // no part of the figures.
@@ -299,6 +321,16 @@ Figures Measure(const Child& relay, FarEnd& one, FarEnd& two, size_t bytes, int 
   const std::vector<double> us = RoundTrips(one, two, rounds);
   f.medianUs = us[us.size() / 2];
   f.p99Us = us[std::min(us.size() - 1, us.size() * 99 / 100)];
+  if (plan.lineRateSeconds > 0) {
+    const LineRateFigures line = MeasureLineRate(
+        one.fd(), two.fd(), plan.lineRateSeconds, [&relay] { return relay.cpuSeconds(); },
+        [&relay] { return relay.wakeUps(); });
+    if (!line.intact) Fail("bytes were lost, changed or reordered at the line rate");
+    f.lineCpuMs = line.cpuMsPerSecond;
+    f.lineWakeUps = line.wakeUpsPerSecond;
+    f.lineMedianUs = line.medianUs;
+    f.lineP99Us = line.p99Us;
+  }
   f.peakMB = relay.peakMemoryMB();
   return f;
 }
@@ -310,13 +342,6 @@ std::string Dword(const std::string& name, int value) {
   return line;
 }
 
-// What every run does: bytes each way, round trips, scheduling class of the relays.
-struct RunPlan {
-  size_t bytes = 64 << 20;
-  int rounds = 2000;
-  int priority = 3;
-};
-
 Figures RunProgram(const std::string& exe, int step, const RunPlan& plan) {
   FarEnd one, two;
   std::string dir = (std::filesystem::temp_directory_path() / "zelkora-bench-XXXXXX").string();
@@ -326,6 +351,7 @@ Figures RunProgram(const std::string& exe, int step, const RunPlan& plan) {
   std::string reg = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Devodovazar\\Zelkora]\n";
   reg += Dword("LogoType", 0) + Dword("NonFirstRun", 1) + Dword("MeON", 1) +
          Dword("BufSize", step) + Dword("Priority", plan.priority);
+  if (plan.trace) reg += "\"TraceFile\"=\"" + dir + "/trace\"\n";
   for (const std::string p : {"COM1", "COM2"}) {
     reg += Dword(p + "-Port", p == "COM1" ? 1 : 2) + Dword(p + "-Speed", 13) +
            Dword(p + "-HandShake", 1);
@@ -342,7 +368,7 @@ Figures RunProgram(const std::string& exe, int step, const RunPlan& plan) {
                    {"HOME", dir},
                    {"QT_QPA_PLATFORM", "offscreen"}},
                   plan.priority);
-    f = Measure(program, one, two, plan.bytes, plan.rounds);
+    f = Measure(program, one, two, plan);
   }
   std::filesystem::remove_all(dir);
   return f;
@@ -352,7 +378,7 @@ Figures RunSocat(const RunPlan& plan) {
   FarEnd one, two;
   Child socat({"socat", "-b", "8192", one.slave() + ",raw,echo=0", two.slave() + ",raw,echo=0"}, {},
               plan.priority);
-  return Measure(socat, one, two, plan.bytes, plan.rounds);
+  return Measure(socat, one, two, plan);
 }
 
 // The median of each figure over the runs.
@@ -366,15 +392,17 @@ Figures Median(std::vector<Figures> runs) {
   Figures m;
   for (double Figures::*field :
        {&Figures::oneWay, &Figures::bothWays, &Figures::medianUs, &Figures::p99Us,
-        &Figures::cpuOneWay, &Figures::cpuBothWays, &Figures::wakeUpsPerMB, &Figures::peakMB}) {
+        &Figures::cpuOneWay, &Figures::cpuBothWays, &Figures::wakeUpsPerMB, &Figures::peakMB,
+        &Figures::lineCpuMs, &Figures::lineWakeUps, &Figures::lineMedianUs, &Figures::lineP99Us}) {
     m.*field = mid(field);
   }
   return m;
 }
 
-void Print(int step, const Figures& z, const Figures& s) {
+void Print(int step, const Figures& z, const Figures& s, const char* name, const char* peer,
+           bool lineRate) {
   std::printf("\nBuffer step %d\n", step);
-  std::printf("  %-34s %10s %10s %10s\n", "", "zelkora", "socat", "ratio");
+  std::printf("  %-34s %10s %10s %10s\n", "", name, peer, "ratio");
   auto row = [](const char* what, double a, double b) {
     std::printf("  %-34s %10.2f %10.2f %10.2f\n", what, a, b, b != 0 ? a / b : 0.0);
   };
@@ -386,6 +414,12 @@ void Print(int step, const Figures& z, const Figures& s) {
   row("CPU s per 100 MB, both ways", z.cpuBothWays, s.cpuBothWays);
   row("wake-ups per MB", z.wakeUpsPerMB, s.wakeUpsPerMB);
   row("peak memory (VmHWM), MB", z.peakMB, s.peakMB);
+  if (lineRate) {
+    row("line rate: CPU ms per second", z.lineCpuMs, s.lineCpuMs);
+    row("line rate: wake-ups per second", z.lineWakeUps, s.lineWakeUps);
+    row("line rate: burst latency median, us", z.lineMedianUs, s.lineMedianUs);
+    row("line rate: burst latency p99, us", z.lineP99Us, s.lineP99Us);
+  }
 }
 
 }  // namespace
@@ -396,7 +430,7 @@ int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr,
                  "usage: %s <zelkora> [--megabytes N] [--rounds N] [--steps 2,6] [--repeat N]"
-                 " [--priority 1..4]\n",
+                 " [--priority 1..4] [--line-rate SECONDS] [--trace]\n",
                  argv[0]);
     return 2;
   }
@@ -404,10 +438,19 @@ int main(int argc, char** argv) {
   RunPlan plan;
   int repeat = 3;
   std::vector<int> steps{2, 6};
-  for (int i = 2; i + 1 < argc; i += 2) {
+  bool traceCost = false;
+  for (int i = 2; i < argc; i += 2) {
     const std::string opt = argv[i];
+    if (opt == "--trace") {
+      traceCost = true;
+      --i;
+      continue;
+    }
+    if (i + 1 >= argc) Fail("option " + opt + " wants a value");
     const std::string value = argv[i + 1];
-    if (opt == "--megabytes") {
+    if (opt == "--line-rate") {
+      plan.lineRateSeconds = std::stod(value);
+    } else if (opt == "--megabytes") {
       plan.bytes = std::stoul(value) << 20;
     } else if (opt == "--rounds") {
       plan.rounds = std::max(1, std::stoi(value));
@@ -428,14 +471,23 @@ int main(int argc, char** argv) {
       "%zu MB one way, %zu MB each way at once, %d round trips of one byte; median of %d runs;"
       " both relays at priority %d\n",
       plan.bytes >> 20, plan.bytes >> 20, plan.rounds, repeat, plan.priority);
+  if (traceCost) std::printf("the program with its traffic trace against the program without\n");
+  RunPlan traced = plan;
+  traced.trace = true;
+  // The peer: socat, or the program writing its traffic trace.
+  auto peer = [&](int step) { return traceCost ? RunProgram(exe, step, traced) : RunSocat(plan); };
   for (int step : steps) {
     std::vector<Figures> z, s;
     for (int r = 0; r < repeat; ++r) {
-      if (r % 2 == 1) s.push_back(RunSocat(plan));
+      if (r % 2 == 1) s.push_back(peer(step));
       z.push_back(RunProgram(exe, step, plan));
-      if (r % 2 == 0) s.push_back(RunSocat(plan));
+      if (r % 2 == 0) s.push_back(peer(step));
     }
-    Print(step, Median(z), Median(s));
+    if (traceCost) {
+      Print(step, Median(s), Median(z), "traced", "untraced", plan.lineRateSeconds > 0);
+    } else {
+      Print(step, Median(z), Median(s), "zelkora", "socat", plan.lineRateSeconds > 0);
+    }
   }
   return 0;
 }

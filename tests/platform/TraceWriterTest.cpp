@@ -171,6 +171,7 @@ TEST(TraceWriterTest, SlowFileDropsLinesNeverHoldsTheCaller) {
   const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
   std::atomic<bool> reading{false};
+  std::atomic<bool> writerGone{false};
   std::string received;
   std::thread drain([&] {
     char buffer[65536];
@@ -181,8 +182,9 @@ TEST(TraceWriterTest, SlowFileDropsLinesNeverHoldsTheCaller) {
       }
       const ssize_t n = ::read(reader, buffer, sizeof buffer);
       if (n > 0) received.append(buffer, static_cast<size_t>(n));
-      if (n == 0) break;  // the writer closed its end
-      if (n < 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      // No writer: not yet opened, or closed for good.
+      if (n == 0 && writerGone) break;
+      if (n <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   });
   constexpr int kBlocks = 4000;
@@ -197,6 +199,7 @@ TEST(TraceWriterTest, SlowFileDropsLinesNeverHoldsTheCaller) {
     writer.flush();
     dropped = writer.droppedLines();
   }
+  writerGone = true;
   drain.join();
   ::close(reader);
 

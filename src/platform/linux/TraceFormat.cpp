@@ -25,10 +25,15 @@ const char* lineName(TraceRecord::Line line) {
   return "?";
 }
 
+// At least eight hex digits, more when the offset needs them.
 void appendOffset(uint64_t offset, std::string& out) {
-  char text[24];
-  const int n = std::snprintf(text, sizeof text, "%08" PRIx64, offset);
-  out.append(text, static_cast<size_t>(n));
+  char text[16];
+  int n = 0;
+  do {
+    text[15 - n++] = kHex[offset & 15];
+    offset >>= 4;
+  } while (offset != 0 || n < 8);
+  out.append(text + 16 - n, static_cast<size_t>(n));
 }
 
 }  // namespace
@@ -61,36 +66,43 @@ void TraceFormat::appendPrefix(const TraceRecord& record, std::string& out) {
 }
 
 void TraceFormat::appendHex(const TraceRecord& record, std::string& out) {
+  // The part before the offset is the same on every line of the block.
+  std::string prefix;
+  appendPrefix(record, prefix);
+  prefix += name(record.port);
+  prefix += " > ";
+  prefix += name(3 - record.port);
+  prefix += "  ";
   const auto& bytes = record.bytes;
-  const std::string& from = name(record.port);
-  const std::string& to = name(3 - record.port);
   const bool discarded = record.kind == TraceRecord::Kind::Discarded;
+  char line[128];
   for (size_t at = 0; at < bytes.size(); at += 16) {
-    appendPrefix(record, out);
-    out += from;
-    out += " > ";
-    out += to;
-    out += "  ";
+    out += prefix;
     appendOffset(record.offset + at, out);
-    out += "  ";
+    char* p = line;
+    *p++ = ' ';
+    *p++ = ' ';
     const size_t n = std::min<size_t>(16, bytes.size() - at);
     for (size_t i = 0; i < 16; ++i) {
       if (i < n) {
         const uint8_t b = bytes[at + i];
-        out += kHex[b >> 4];
-        out += kHex[b & 15];
-        out += ' ';
+        *p++ = kHex[b >> 4];
+        *p++ = kHex[b & 15];
       } else {
-        out += "   ";
+        *p++ = ' ';
+        *p++ = ' ';
       }
-      if (i == 7) out += ' ';
+      *p++ = ' ';
+      if (i == 7) *p++ = ' ';
     }
-    out += " |";
+    *p++ = ' ';
+    *p++ = '|';
     for (size_t i = 0; i < n; ++i) {
       const uint8_t b = bytes[at + i];
-      out += (b >= 0x20 && b < 0x7f) ? static_cast<char>(b) : '.';
+      *p++ = (b >= 0x20 && b < 0x7f) ? static_cast<char>(b) : '.';
     }
-    out += '|';
+    *p++ = '|';
+    out.append(line, static_cast<size_t>(p - line));
     if (discarded) out += "  отброшено";
     out += '\n';
   }

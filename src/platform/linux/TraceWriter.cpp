@@ -1,5 +1,6 @@
 #include "platform/linux/TraceWriter.h"
 
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -201,8 +202,12 @@ uint64_t TraceWriter::writeOut(const std::string& text) {
 }
 
 void TraceWriter::run() {
+  // The trace gives way to everything else on the machine, the relay first: when it
+  // cannot keep up, it loses lines, never the relay's time.
+  ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
   std::vector<TraceRecord> batch;
   std::string text;
+  text.reserve(kChunk + 4096);
   for (;;) {
     uint64_t lostInQueue = 0;
     bool stopping = false;
@@ -232,10 +237,30 @@ void TraceWriter::run() {
     }
     uint64_t lostHere = 0;  // lines of this batch that did not reach the file
     const uint64_t missing = unnoted_ + lostInQueue;
+    unnoted_ = 0;
     if (file_.isOpen()) {
+      // Formatted and written a piece at a time; after a failure the rest of the batch
+      // is not tried.
+      uint64_t textLines = 0;
+      bool noteInText = false;
+      bool failed = false;
+      auto emit = [&] {
+        if (text.empty()) return;
+        uint64_t unwritten = failed ? textLines : writeOut(text);
+        if (unwritten > 0) {
+          failed = true;
+          if (noteInText && unwritten == textLines) {
+            unnoted_ += missing;  // the note itself was lost: what it counted is still missing
+            --unwritten;
+          }
+          unnoted_ += unwritten;
+          lostHere += unwritten;
+        }
+        text.clear();
+        textLines = 0;
+        noteInText = false;
+      };
       // After a loss the trace says how much is missing before it goes on.
-      text.clear();
-      uint64_t lines = 0;
       if (missing > 0) {
         if (midLine_) text += '\n';
         TraceRecord note;
@@ -243,16 +268,15 @@ void TraceWriter::run() {
         note.timeMs = options_.clock();
         note.count = missing;
         format_.append(note, text);
-        ++lines;
+        textLines = 1;
+        noteInText = true;
       }
       for (const TraceRecord& r : batch) {
         format_.append(r, text);
-        lines += r.lines();
+        textLines += r.lines();
+        if (text.size() >= kChunk) emit();
       }
-      const uint64_t unwritten = writeOut(text);
-      const bool noteLost = missing > 0 && unwritten == lines;
-      lostHere = unwritten - (noteLost ? 1 : 0);
-      unnoted_ = (noteLost ? missing : 0) + lostHere;
+      emit();
     } else {
       for (const TraceRecord& r : batch) lostHere += r.lines();
       unnoted_ = missing + lostHere;
