@@ -42,126 +42,31 @@
 #include "platform/linux/LinuxProcessControl.h"
 #include "store/mdlProcess.h"
 #include "support/LineRate.h"
+#include "support/Process.h"
 
 namespace zelkora::bench {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr double kMB = 1024.0 * 1024.0;
 
-[[noreturn]] void Fail(const std::string& what) {
-  std::fprintf(stderr, "relay_bench: %s\n", what.c_str());
-  std::exit(1);
+using FarEnd = Cable;
+inline bool Wait(int fd, short events, Clock::time_point until) {
+  return WaitFd(fd, events, until);
 }
 
-// The far end of a cable: a pseudo-terminal master; the relay opens the slave.
-class FarEnd {
+// A relay under test as a child process, started in the scheduling class `priority` (as
+// the program's setting Priority numbers them).
+class Child : public ChildProcess {
  public:
-  FarEnd() {
-    fd_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    char name[128];
-    if (fd_ < 0 || ::grantpt(fd_) != 0 || ::unlockpt(fd_) != 0 ||
-        ::ptsname_r(fd_, name, sizeof name) != 0) {
-      Fail("no pseudo-terminal");
-    }
-    slave_ = name;
-  }
-  ~FarEnd() { ::close(fd_); }
-  FarEnd(const FarEnd&) = delete;
-  FarEnd& operator=(const FarEnd&) = delete;
-  int fd() const { return fd_; }
-  const std::string& slave() const { return slave_; }
-  // A master reads its slave's modes: raw once the relay has opened and set it up.
-  bool slaveRaw() const {
-    termios t{};
-    return ::tcgetattr(fd_, &t) == 0 && (t.c_lflag & (ICANON | ECHO)) == 0;
-  }
-
- private:
-  int fd_ = -1;
-  std::string slave_;
-};
-
-bool Wait(int fd, short events, Clock::time_point until) {
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
-    if (left.count() < 0) return false;
-    pollfd p{fd, events, 0};
-    const int r = ::poll(&p, 1, static_cast<int>(std::min<int64_t>(left.count(), 100)));
-    if (r > 0) return true;
-    if (r < 0 && errno != EINTR) return false;
-  }
-}
-
-// A relay under test as a child process: its environment is this one's with `env` on top,
-// its error output goes nowhere, and it starts in the scheduling class `priority` (as the
-// program's setting Priority numbers them). Ended with SIGTERM (then SIGKILL) when it goes.
-class Child {
- public:
-  Child(std::vector<std::string> args, const std::map<std::string, std::string>& env,
-        int priority) {
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_ = ::fork();
-    if (pid_ < 0) Fail("cannot fork");
-    if (pid_ == 0) {
-      for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
-      LinuxProcessControl().setPriorityClass(mdlProcess::ClassOf(static_cast<uint8_t>(priority)));
-      const int null = ::open("/dev/null", O_WRONLY);
-      if (null >= 0) ::dup2(null, 2);
-      ::execvp(argv[0], argv.data());
-      ::_exit(127);
-    }
-  }
-  ~Child() {
-    ::kill(pid_, SIGTERM);
-    const auto until = Clock::now() + std::chrono::seconds(10);
-    int status = 0;
-    while (::waitpid(pid_, &status, WNOHANG) == 0) {
-      if (Clock::now() > until) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, &status, 0);
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-  }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-
-  // User and system time so far, in seconds.
-  double cpuSeconds() const {
-    std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    unsigned long long utime = 0, stime = 0;
-    for (int i = 3; fields >> field; ++i) {
-      if (i == 14) utime = std::stoull(field);
-      if (i == 15) {
-        stime = std::stoull(field);
-        break;
-      }
-    }
-    return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
-  }
+  Child(std::vector<std::string> args, const std::map<std::string, std::string>& env, int priority)
+      : ChildProcess(std::move(args), env, "/dev/null", [priority] {
+          LinuxProcessControl().setPriorityClass(
+              mdlProcess::ClassOf(static_cast<uint8_t>(priority)));
+        }) {}
   // Peak resident memory in MB.
   double peakMemoryMB() const { return status("VmHWM:") / 1024.0; }
   // How often it has gone to sleep and been woken since it started.
   double wakeUps() const { return status("voluntary_ctxt_switches:"); }
-
- private:
-  double status(const std::string& field) const {
-    std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
-    std::string line;
-    while (std::getline(in, line)) {
-      if (line.rfind(field, 0) == 0) return std::stod(line.substr(field.size()));
-    }
-    return 0;
-  }
-
-  pid_t pid_ = -1;
 };
 
 std::vector<uint8_t> RandomBytes(size_t n, uint32_t seed) {
@@ -227,28 +132,6 @@ struct Figures {
   double lineP99Us = 0;
 };
 
-// Sends probes from port 1's far end until they pass, then collects all of them.
-void WaitUntilRelaying(FarEnd& one, FarEnd& two) {
-  const auto until = Clock::now() + std::chrono::seconds(30);
-  while (!one.slaveRaw() || !two.slaveRaw()) {
-    if (Clock::now() > until) Fail("the relay did not open its devices");
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  size_t sent = 0, received = 0;
-  uint8_t buf[256];
-  while (received < sent || received == 0) {
-    if (Clock::now() > until) Fail("the relay does not pass data");
-    if (received == 0) {
-      const uint8_t probe = 'p';
-      if (::write(one.fd(), &probe, 1) == 1) ++sent;
-    }
-    if (Wait(two.fd(), POLLIN, std::min(until, Clock::now() + std::chrono::milliseconds(50)))) {
-      const ssize_t r = ::read(two.fd(), buf, sizeof buf);
-      if (r > 0) received += static_cast<size_t>(r);
-    }
-  }
-}
-
 // Seconds to move `bytes` from port 1 to port 2, or each way at once.
 double Transfer(FarEnd& one, FarEnd& two, size_t bytes, bool bothWays) {
   std::vector<std::unique_ptr<Stream>> streams;
@@ -304,7 +187,7 @@ struct RunPlan {
 Figures Measure(const Child& relay, FarEnd& one, FarEnd& two, const RunPlan& plan) {
   const size_t bytes = plan.bytes;
   const int rounds = plan.rounds;
-  WaitUntilRelaying(one, two);
+  if (!WaitUntilRelaying(one, two, std::chrono::seconds(30))) Fail("the relay does not pass data");
   // What a relay does once at its start (the program lays out and paints its window) is
   // no part of the figures.
   std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -335,29 +218,13 @@ Figures Measure(const Child& relay, FarEnd& one, FarEnd& two, const RunPlan& pla
   return f;
 }
 
-std::string Dword(const std::string& name, int value) {
-  char line[80];
-  std::snprintf(line, sizeof line, "\"%s\"=dword:%08x\n", name.c_str(),
-                static_cast<unsigned>(value));
-  return line;
-}
-
 Figures RunProgram(const std::string& exe, int step, const RunPlan& plan) {
   FarEnd one, two;
   std::string dir = (std::filesystem::temp_directory_path() / "zelkora-bench-XXXXXX").string();
   if (::mkdtemp(dir.data()) == nullptr) Fail("mkdtemp failed");
-  // Relay on at start, no splash or first-run box; RTS/CTS, which a pseudo-terminal
-  // ignores, so that every byte value passes.
-  std::string reg = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Devodovazar\\Zelkora]\n";
-  reg += Dword("LogoType", 0) + Dword("NonFirstRun", 1) + Dword("MeON", 1) +
-         Dword("BufSize", step) + Dword("Priority", plan.priority);
-  if (plan.trace) reg += "\"TraceFile\"=\"" + dir + "/trace\"\n";
-  for (const std::string p : {"COM1", "COM2"}) {
-    reg += Dword(p + "-Port", p == "COM1" ? 1 : 2) + Dword(p + "-Speed", 13) +
-           Dword(p + "-HandShake", 1);
-  }
-  reg += "\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Devodovazar\\Zelkora\\Ports]\n";
-  reg += "\"COM2\"=\"" + one.slave() + "\"\n\"COM3\"=\"" + two.slave() + "\"\n";
+  std::string extra = Dword("BufSize", step) + Dword("Priority", plan.priority);
+  if (plan.trace) extra += "\"TraceFile\"=\"" + dir + "/trace\"\n";
+  const std::string reg = RelaySettings(one.slave(), two.slave(), extra);
   std::ofstream(dir + "/registry.reg") << reg;
   Figures f;
   {

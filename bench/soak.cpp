@@ -41,30 +41,6 @@ void PointLink(const std::string& link, const std::string& target) {
   }
 }
 
-// Waits until the relay has opened both devices and passes a probe from port 1 to port 2,
-// then collects every probe still on its way.
-bool WaitUntilRelaying(Cable& one, Cable& two, std::chrono::seconds timeout) {
-  const auto until = Clock::now() + timeout;
-  while (!one.slaveRaw() || !two.slaveRaw()) {
-    if (Clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  size_t sent = 0, received = 0;
-  uint8_t buf[256];
-  while (received < sent || received == 0) {
-    if (Clock::now() > until) return false;
-    if (received == 0) {
-      const uint8_t probe = 'p';
-      if (::write(one.fd(), &probe, 1) == 1) ++sent;
-    }
-    if (WaitFd(two.fd(), POLLIN, std::min(until, Clock::now() + std::chrono::milliseconds(50)))) {
-      const ssize_t r = ::read(two.fd(), buf, sizeof buf);
-      if (r > 0) received += static_cast<size_t>(r);
-    }
-  }
-  return true;
-}
-
 // `bytes` each way at once, every byte checked.
 bool Traffic(Cable& one, Cable& two, size_t bytes, uint32_t seed) {
   std::mt19937 random(seed);

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -70,11 +71,13 @@ inline bool WaitFd(int fd, short events, Clock::time_point until) {
 }
 
 // A child process with this one's environment and `env` on top; its error output goes to
-// `errors` (nowhere when empty). Ended with SIGTERM, then SIGKILL, when it goes.
+// `errors`; `inChild` runs in the child before it starts the program. Ended with SIGTERM,
+// then SIGKILL, when it goes.
 class ChildProcess {
  public:
   ChildProcess(std::vector<std::string> args, const std::map<std::string, std::string>& env,
-               const std::string& errors = "/dev/null") {
+               const std::string& errors = "/dev/null",
+               const std::function<void()>& inChild = nullptr) {
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -84,6 +87,7 @@ class ChildProcess {
       for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
       const int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
       if (err >= 0) ::dup2(err, 2);
+      if (inChild) inChild();
       ::execvp(argv[0], argv.data());
       ::_exit(127);
     }
@@ -144,6 +148,30 @@ class ChildProcess {
  private:
   pid_t pid_ = -1;
 };
+
+// Waits until the relay has opened both devices and passes a probe from port 1 to port 2,
+// then collects every probe still on its way.
+inline bool WaitUntilRelaying(Cable& one, Cable& two, std::chrono::seconds timeout) {
+  const auto until = Clock::now() + timeout;
+  while (!one.slaveRaw() || !two.slaveRaw()) {
+    if (Clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  size_t sent = 0, received = 0;
+  uint8_t buf[256];
+  while (received < sent || received == 0) {
+    if (Clock::now() > until) return false;
+    if (received == 0) {
+      const uint8_t probe = 'p';
+      if (::write(one.fd(), &probe, 1) == 1) ++sent;
+    }
+    if (WaitFd(two.fd(), POLLIN, std::min(until, Clock::now() + std::chrono::milliseconds(50)))) {
+      const ssize_t r = ::read(two.fd(), buf, sizeof buf);
+      if (r > 0) received += static_cast<size_t>(r);
+    }
+  }
+  return true;
+}
 
 inline std::string Dword(const std::string& name, int value) {
   char line[80];

@@ -101,9 +101,9 @@ void TraceWriter::relay(Relay what, const std::string& port1, const std::string&
   push(std::move(r));
 }
 
-void TraceWriter::relayed(int from, const std::vector<uint8_t>& bytes) {
+void TraceWriter::pushBlock(TraceRecord::Kind kind, int from, const std::vector<uint8_t>& bytes) {
   if (bytes.empty()) return;
-  TraceRecord r = stamped(TraceRecord::Kind::Relayed, from);
+  TraceRecord r = stamped(kind, from);
   uint64_t& offset = offsets_[r.port - 1];
   r.offset = offset;
   offset += bytes.size();
@@ -111,14 +111,12 @@ void TraceWriter::relayed(int from, const std::vector<uint8_t>& bytes) {
   push(std::move(r));
 }
 
+void TraceWriter::relayed(int from, const std::vector<uint8_t>& bytes) {
+  pushBlock(TraceRecord::Kind::Relayed, from, bytes);
+}
+
 void TraceWriter::discarded(int from, const std::vector<uint8_t>& bytes) {
-  if (bytes.empty()) return;
-  TraceRecord r = stamped(TraceRecord::Kind::Discarded, from);
-  uint64_t& offset = offsets_[r.port - 1];
-  r.offset = offset;
-  offset += bytes.size();
-  r.bytes = bytes;
-  push(std::move(r));
+  pushBlock(TraceRecord::Kind::Discarded, from, bytes);
 }
 
 void TraceWriter::unsent(int to, size_t count) {

@@ -63,6 +63,8 @@ class TraceWriter final : public TrafficTrace {
  private:
   TraceRecord stamped(TraceRecord::Kind kind, int port);
   void push(TraceRecord&& record);
+  // A block taken from port `from`, at the next offset of its direction.
+  void pushBlock(TraceRecord::Kind kind, int from, const std::vector<uint8_t>& bytes);
   void run();
   // Writes one batch of formatted text; returns how many of its lines the file did not take.
   uint64_t writeOut(const std::string& text);
