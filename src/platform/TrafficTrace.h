@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,18 +42,42 @@ class TrafficTrace {
   virtual void fault(int port, int commEvent, const std::string& text) = 0;
 };
 
-// The trace when none is wanted.
-class NoTrace final : public TrafficTrace {
+// Where the program's trace plugs in: it traces nothing until a trace is opened into it,
+// and hands every entry on to that one.
+class TraceSlot final : public TrafficTrace {
  public:
-  bool active() const override { return false; }
-  void relay(Relay, const std::string&, const std::string&) override {}
-  void relayed(int, const std::vector<uint8_t>&) override {}
-  void discarded(int, const std::vector<uint8_t>&) override {}
-  void unsent(int, size_t) override {}
-  void lineChanged(int, Line, bool) override {}
-  void breakReceived(int) override {}
-  void portEvent(int, int) override {}
-  void fault(int, int, const std::string&) override {}
+  void open(std::unique_ptr<TrafficTrace> trace) { trace_ = std::move(trace); }
+  // Writes out and closes the trace; nothing is traced afterwards.
+  void close() { trace_.reset(); }
+
+  bool active() const override { return trace_ && trace_->active(); }
+  void relay(Relay what, const std::string& port1 = {}, const std::string& port2 = {}) override {
+    if (trace_) trace_->relay(what, port1, port2);
+  }
+  void relayed(int from, const std::vector<uint8_t>& bytes) override {
+    if (trace_) trace_->relayed(from, bytes);
+  }
+  void discarded(int from, const std::vector<uint8_t>& bytes) override {
+    if (trace_) trace_->discarded(from, bytes);
+  }
+  void unsent(int to, size_t count) override {
+    if (trace_) trace_->unsent(to, count);
+  }
+  void lineChanged(int port, Line line, bool on) override {
+    if (trace_) trace_->lineChanged(port, line, on);
+  }
+  void breakReceived(int port) override {
+    if (trace_) trace_->breakReceived(port);
+  }
+  void portEvent(int port, int commEvent) override {
+    if (trace_) trace_->portEvent(port, commEvent);
+  }
+  void fault(int port, int commEvent, const std::string& text) override {
+    if (trace_) trace_->fault(port, commEvent, text);
+  }
+
+ private:
+  std::unique_ptr<TrafficTrace> trace_;
 };
 
 }  // namespace zelkora

@@ -91,8 +91,7 @@ class Program {
 
   CommPort& COM(int n) { return n == 1 ? platform.com1 : platform.com2; }
   // The traffic trace: nothing is traced until start-up has opened one.
-  TrafficTrace& trace() { return trace_ ? *trace_ : noTrace_; }
-  void setTrace(std::unique_ptr<TrafficTrace> trace) { trace_ = std::move(trace); }
+  TraceSlot& trace() { return trace_; }
   Timer& ring(int n) { return *tmrRing[static_cast<size_t>(n - 1)]; }
   int32_t& ringTicks(int n) { return RingTicks[static_cast<size_t>(n - 1)]; }
 
@@ -112,8 +111,7 @@ class Program {
   StartupShutdown life;
 
  private:
-  NoTrace noTrace_;
-  std::unique_ptr<TrafficTrace> trace_;
+  TraceSlot trace_;
 };
 
 }  // namespace zelkora

@@ -72,7 +72,7 @@ void StartupShutdown::OpenTrace() {
   if (!p_.platform.openTrace) return;
   const std::string path =
       RegistryText(p_.platform.registry, basRegMIRVO::SettingsPath, TraceFileValue);
-  if (!path.empty()) p_.setTrace(p_.platform.openTrace(path));
+  if (!path.empty()) p_.trace().open(p_.platform.openTrace(path));
 }
 
 void StartupShutdown::Form_QueryUnload(bool& cancel) {
@@ -143,7 +143,7 @@ void StartupShutdown::Terminate() {
   if (r.RelayOn) p_.relay.Disconnect();
   if (settingsLoaded_) ShutDown();
   // The process ends without unwinding: the trace is written out and closed here.
-  p_.setTrace(nullptr);
+  p_.trace().close();
   p_.platform.process.end(0);
 }
 

@@ -46,7 +46,7 @@ TEST(ThirtyDaysSim, NothingIsLostMiscountedOrLeftBehind) {
   ASSERT_TRUE(w.start());
   auto recording = std::make_unique<test::RecordingTrace>();
   test::RecordingTrace& trace = *recording;
-  w.program.setTrace(std::move(recording));
+  w.program.trace().open(std::move(recording));
   ASSERT_TRUE(w.on());
   w.advance(1000);
   const Snapshot atStart = Take(w);

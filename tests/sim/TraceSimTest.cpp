@@ -19,7 +19,7 @@ class TraceSim : public ::testing::Test {
     ASSERT_TRUE(w.start());
     auto recording = std::make_unique<test::RecordingTrace>();
     trace = recording.get();
-    w.program.setTrace(std::move(recording));
+    w.program.trace().open(std::move(recording));
     ASSERT_TRUE(w.on());
   }
   World w;
