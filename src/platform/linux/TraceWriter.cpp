@@ -199,6 +199,14 @@ uint64_t TraceWriter::writeOut(const std::string& text) {
   return 0;
 }
 
+void TraceWriter::openFile() {
+  lastOpenTry_ = monotonicMs();
+  if (!file_.open() && !failing_) {
+    report("трасса не открыта: " + file_.error());
+    failing_ = true;
+  }
+}
+
 void TraceWriter::run() {
   // The trace gives way to everything else on the machine, the relay first: when it
   // cannot keep up, it loses lines, never the relay's time.
@@ -206,6 +214,8 @@ void TraceWriter::run() {
   std::vector<TraceRecord> batch;
   std::string text;
   text.reserve(kChunk + 4096);
+  // Opened at once, so that a file that cannot be had is reported at start.
+  openFile();
   for (;;) {
     uint64_t lostInQueue = 0;
     bool stopping = false;
@@ -223,16 +233,7 @@ void TraceWriter::run() {
       stopping = stop_;
     }
 
-    if (!file_.isOpen()) {
-      const int64_t now = monotonicMs();
-      if (lastOpenTry_ == INT64_MIN || now - lastOpenTry_ >= options_.reopenMs) {
-        lastOpenTry_ = now;
-        if (!file_.open() && !failing_) {
-          report("трасса не открыта: " + file_.error());
-          failing_ = true;
-        }
-      }
-    }
+    if (!file_.isOpen() && monotonicMs() - lastOpenTry_ >= options_.reopenMs) openFile();
     uint64_t lostHere = 0;  // lines of this batch that did not reach the file
     const uint64_t missing = unnoted_ + lostInQueue;
     unnoted_ = 0;

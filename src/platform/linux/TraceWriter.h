@@ -69,6 +69,8 @@ class TraceWriter final : public TrafficTrace {
   // Writes one batch of formatted text; returns how many of its lines the file did not take.
   uint64_t writeOut(const std::string& text);
   void report(const std::string& line);
+  // Tries to open the file; reports the first failure.
+  void openFile();
 
   Options options_;
   TraceFile file_;
@@ -91,7 +93,7 @@ class TraceWriter final : public TrafficTrace {
   uint64_t unnoted_ = 0;  // lines lost that the file has not been told of yet
   bool failing_ = false;  // a failure has been reported and not yet recovered from
   bool midLine_ = false;  // the file ends inside a line
-  int64_t lastOpenTry_ = INT64_MIN;
+  int64_t lastOpenTry_ = 0;
 
   std::thread thread_;
 };
