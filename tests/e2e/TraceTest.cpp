@@ -1,7 +1,8 @@
-// The traffic trace of the built program: a run with data both ways, a device that goes
-// away and the restart after the countdown, read back line by line against what was
-// sent; and a trace that cannot be written (a full device, a folder nobody may write to),
-// which costs one line on standard error and nothing of the relay.
+// The traffic trace of the built program: a run with data both ways, a pause pressed on
+// the panel (on a display of the test's own), a device that goes away and the restart
+// after the countdown, read back line by line against what was sent; and a trace that cannot be
+// written (a full device, a folder nobody may write to), which costs one line on standard error and
+// nothing of the relay.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -13,6 +14,7 @@
 #include "support/FarEndTransfer.h"
 #include "support/RelayRig.h"
 #include "support/TraceFiles.h"
+#include "support/VirtualDisplay.h"
 
 namespace zelkora::test {
 namespace {
@@ -69,15 +71,42 @@ bool Follows(const std::vector<uint8_t>& bytes, size_t& at, const std::vector<ui
   return true;
 }
 
-TEST(TrafficTrace, RunWithAFaultAndItsRestartIsTracedByteForByte) {
+// The pause button of the panel at the top left corner of a display without frames:
+// the relay buttons' frame at 8,130, the button at 72,9 in it, 65 x 37.
+constexpr int kPauseX = 8 + 72 + 32;
+constexpr int kPauseY = 130 + 9 + 18;
+
+TEST(TrafficTrace, RunWithAPauseAFaultAndItsRestartIsTracedByteForByte) {
   TempDir traceDir;
   const std::string path = traceDir.file("relay.trace");
-  RelayRig rig(ZELKORA_EXE, {.autoStart = true, .autoStartTime = 1, .traceFile = path});
+  VirtualDisplay display;
+  RelayRig rig(ZELKORA_EXE,
+               {.autoStart = true, .autoStartTime = 1, .traceFile = path, .panelAtTopLeft = true});
+  rig.program().environment["QT_QPA_PLATFORM"] = "xcb";
+  rig.program().environment["DISPLAY"] = display.name();
   const std::string before = LocalTimeNow();
   rig.start();
   ASSERT_TRUE(rig.waitUntilRelaying(1, kRelayComesOn));
   const auto there1 = Data(20000, 1), back1 = Data(12000, 2);
   Exchange(rig, there1, back1);
+
+  // Paused, the relay takes what arrives and holds it until it resumes.
+  ASSERT_TRUE(display.waitForTitle("В К Л", 10s));
+  ASSERT_TRUE(display.click(kPauseX, kPauseY));
+  ASSERT_TRUE(display.waitForTitle("Пауза", 10s));
+  const auto held = Data(300, 9);
+  ASSERT_EQ(rig.farEnd(1).write(held), held.size());
+  EXPECT_TRUE(rig.collect(2, 500ms).empty());
+  ASSERT_TRUE(display.click(kPauseX, kPauseY));
+  std::vector<uint8_t> released;
+  WaitFor(
+      [&] {
+        const auto got = rig.collect(2, 100ms);
+        released.insert(released.end(), got.begin(), got.end());
+        return released.size() >= held.size();
+      },
+      10s);
+  EXPECT_EQ(released, held);
 
   // The device on port 2 goes away; a new one comes back under the same name.
   rig.farEnd(2).closeMaster();
@@ -103,6 +132,8 @@ TEST(TrafficTrace, RunWithAFaultAndItsRestartIsTracedByteForByte) {
   EXPECT_LE(previous, after);
   EXPECT_EQ(events, (std::vector<std::string>{
                         "Связь включена: COM2 <> COM3",
+                        "Пауза",
+                        "Продолжение",
                         "COM3: ошибка 1011: Фатальная ошибка порта COM3 ! Связь прервана! Ошибка "
                         "при обмене DCB-блоками !",
                         "Связь выключена",
@@ -115,6 +146,7 @@ TEST(TrafficTrace, RunWithAFaultAndItsRestartIsTracedByteForByte) {
   size_t at = 0;
   EXPECT_TRUE(TakeProbes(there, at));
   EXPECT_TRUE(Follows(there, at, there1));
+  EXPECT_TRUE(Follows(there, at, held));
   EXPECT_TRUE(TakeProbes(there, at));
   EXPECT_TRUE(Follows(there, at, there2));
   EXPECT_EQ(at, there.size());
