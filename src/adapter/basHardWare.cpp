@@ -1,7 +1,7 @@
 #include "adapter/basHardWare.h"
 
 #include "adapter/mdlBiT_IO.h"
-#include "relay/Program.h"
+#include "program/Program.h"
 
 namespace zelkora {
 

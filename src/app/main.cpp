@@ -14,7 +14,7 @@
 #include "platform/linux/TermiosCommPort.h"
 #include "platform/linux/XdgAutostart.h"
 #include "platform/linux/XdgShell.h"
-#include "relay/Program.h"
+#include "program/Program.h"
 #include "ui/QtClipboard.h"
 #include "ui/QtEventLoop.h"
 #include "ui/QtOperator.h"

@@ -1,6 +1,6 @@
 #include "relay/DataPump.h"
 
-#include "relay/Program.h"
+#include "program/Program.h"
 
 namespace zelkora {
 

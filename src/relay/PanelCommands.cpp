@@ -1,8 +1,8 @@
 #include "relay/PanelCommands.h"
 
-#include "relay/AboutDialog.h"
-#include "relay/ConfigDialog.h"
-#include "relay/Program.h"
+#include "dialogs/AboutDialog.h"
+#include "dialogs/ConfigDialog.h"
+#include "program/Program.h"
 
 namespace zelkora {
 

@@ -1,7 +1,7 @@
 #include "relay/PortFaults.h"
 
-#include "relay/AutoStartDialog.h"
-#include "relay/Program.h"
+#include "dialogs/AutoStartDialog.h"
+#include "program/Program.h"
 
 namespace zelkora {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cmath>
 
-#include "relay/Program.h"
+#include "program/Program.h"
 
 namespace zelkora {
 

@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "relay/Program.h"
-#include "relay/SplashDialog.h"
-#include "relay/Texts.h"
+#include "program/Program.h"
+#include "dialogs/SplashDialog.h"
+#include "model/Texts.h"
 
 namespace zelkora {
 

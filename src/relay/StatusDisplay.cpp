@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "relay/Program.h"
-#include "relay/Texts.h"
-#include "relay/Version.h"
+#include "program/Program.h"
+#include "model/Texts.h"
+#include "model/Version.h"
 
 namespace zelkora {
 

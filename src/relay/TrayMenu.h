@@ -2,7 +2,7 @@
 // The tray icon's mouse handlers and the tray menu: its marks and its commands, each the
 // same operation as the matching panel button.
 
-#include "relay/Panel.h"
+#include "model/Panel.h"
 
 namespace zelkora {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "relay/Program.h"
-#include "relay/Texts.h"
+#include "program/Program.h"
+#include "model/Texts.h"
 
 namespace zelkora {
 

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "relay/ConnectionPage.h"
+#include "dialogs/ConnectionPage.h"
 #include "ui/frmConfigPage.h"
 
 namespace zelkora {

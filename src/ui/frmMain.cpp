@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "relay/Program.h"
+#include "program/Program.h"
 #include "ui/UiLook.h"
 
 namespace zelkora {

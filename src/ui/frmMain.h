@@ -11,8 +11,8 @@
 #include <QWidget>
 #include <array>
 
-#include "relay/Panel.h"
-#include "relay/PanelModel.h"
+#include "model/Panel.h"
+#include "model/PanelModel.h"
 
 class QLabel;
 class QProgressBar;

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "relay/Program.h"
+#include "program/Program.h"
 #include "sim/support/SimAdapter.h"
 #include "support/FakeDesk.h"
-#include "support/SimLoop.h"
+#include "sim/support/SimLoop.h"
 #include "support/Stubs.h"
 
 namespace zelkora::test {

@@ -6,7 +6,7 @@
 
 #include "adapter/AdapterRig.h"
 #include "adapter/ProbeTable.h"
-#include "relay/AutoStartDialog.h"
+#include "dialogs/AutoStartDialog.h"
 
 namespace zelkora::test {
 namespace {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "adapter/ProbeTable.h"
-#include "relay/AutoStartDialog.h"
+#include "dialogs/AutoStartDialog.h"
 #include "sim/support/World.h"
 
 namespace zelkora::sim {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "relay/AutoStartDialog.h"
+#include "dialogs/AutoStartDialog.h"
 #include "sim/support/World.h"
 
 namespace zelkora::sim {

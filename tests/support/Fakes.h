@@ -15,10 +15,10 @@
 #include "platform/ProcessControl.h"
 #include "platform/Shell.h"
 #include "platform/SystemInfo.h"
-#include "relay/ModalDialog.h"
-#include "relay/Operator.h"
-#include "relay/Panel.h"
-#include "relay/PanelModel.h"
+#include "model/ModalDialog.h"
+#include "model/Operator.h"
+#include "model/Panel.h"
+#include "model/PanelModel.h"
 
 namespace zelkora::test {
 

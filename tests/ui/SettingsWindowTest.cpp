@@ -16,8 +16,8 @@
 #include <QTextEdit>
 
 #include "UiWorld.h"
-#include "relay/ConnectionPage.h"
-#include "relay/InterfacePage.h"
+#include "dialogs/ConnectionPage.h"
+#include "dialogs/InterfacePage.h"
 #include "ui/frmConfig.h"
 
 namespace zelkora::test {

@@ -15,8 +15,8 @@
 
 #include "UiWorld.h"
 #include "WidgetProbe.h"
-#include "relay/SplashDialog.h"
-#include "relay/Version.h"
+#include "dialogs/SplashDialog.h"
+#include "model/Version.h"
 #include "ui/LinkPanel.h"
 #include "ui/QtOperator.h"
 #include "ui/WindowSet.h"

@@ -1,8 +1,8 @@
-#include "relay/AutoStartDialog.h"
+#include "dialogs/AutoStartDialog.h"
 
 #include <cstdio>
 
-#include "relay/Program.h"
+#include "program/Program.h"
 
 namespace zelkora {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "relay/ConfigDialog.h"
+#include "dialogs/ConfigDialog.h"
 #include "support/OfflineProgram.h"
 
 namespace zelkora {

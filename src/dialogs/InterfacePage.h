@@ -2,8 +2,8 @@
 // Page 3 of the settings dialog, "Интерфейс": what the program does when it starts with the
 // system or plainly, the splash screen, and whether it may be closed while the relay is on.
 
-#include "relay/ConfigPageContext.h"
-#include "relay/DialogControls.h"
+#include "dialogs/ConfigPageContext.h"
+#include "model/DialogControls.h"
 
 namespace zelkora {
 

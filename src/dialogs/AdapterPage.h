@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "relay/ConfigPageContext.h"
-#include "relay/DialogControls.h"
+#include "dialogs/ConfigPageContext.h"
+#include "model/DialogControls.h"
 
 namespace zelkora {
 

@@ -1,9 +1,9 @@
-#include "relay/AboutDialog.h"
+#include "dialogs/AboutDialog.h"
 
 #include <cstdio>
 
-#include "relay/Program.h"
-#include "relay/Version.h"
+#include "program/Program.h"
+#include "model/Version.h"
 
 namespace zelkora {
 

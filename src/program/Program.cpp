@@ -1,4 +1,4 @@
-#include "relay/Program.h"
+#include "program/Program.h"
 
 namespace zelkora {
 

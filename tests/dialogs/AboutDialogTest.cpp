@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "relay/AboutDialog.h"
-#include "relay/Version.h"
+#include "dialogs/AboutDialog.h"
+#include "model/Version.h"
 #include "support/OfflineProgram.h"
 
 namespace zelkora {

@@ -1,7 +1,7 @@
-#include "relay/SplashDialog.h"
+#include "dialogs/SplashDialog.h"
 
-#include "relay/AboutDialog.h"
-#include "relay/Program.h"
+#include "dialogs/AboutDialog.h"
+#include "program/Program.h"
 
 namespace zelkora {
 

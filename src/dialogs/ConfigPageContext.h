@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "relay/DialogControls.h"
-#include "relay/Operator.h"
+#include "model/DialogControls.h"
+#include "model/Operator.h"
 
 namespace zelkora {
 

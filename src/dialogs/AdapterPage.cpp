@@ -1,10 +1,10 @@
-#include "adapter/AdapterPage.h"
+#include "dialogs/AdapterPage.h"
 
 #include <cstdio>
 
-#include "relay/Cp1251.h"
-#include "relay/Settings.h"
-#include "relay/Version.h"
+#include "model/Cp1251.h"
+#include "model/Settings.h"
+#include "model/Version.h"
 
 namespace zelkora {
 

@@ -11,13 +11,13 @@
 
 #include <array>
 
-#include "adapter/AdapterPage.h"
-#include "relay/ConfigPageContext.h"
-#include "relay/ConnectionPage.h"
-#include "relay/DialogControls.h"
-#include "relay/InterfacePage.h"
-#include "relay/ModalDialog.h"
-#include "relay/OptionsPage.h"
+#include "dialogs/AdapterPage.h"
+#include "dialogs/ConfigPageContext.h"
+#include "dialogs/ConnectionPage.h"
+#include "model/DialogControls.h"
+#include "dialogs/InterfacePage.h"
+#include "model/ModalDialog.h"
+#include "dialogs/OptionsPage.h"
 
 namespace zelkora {
 

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "relay/Cp1251.h"
+#include "model/Cp1251.h"
 
 namespace zelkora {
 namespace {

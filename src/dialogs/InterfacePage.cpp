@@ -1,6 +1,6 @@
-#include "relay/InterfacePage.h"
+#include "dialogs/InterfacePage.h"
 
-#include "relay/Settings.h"
+#include "model/Settings.h"
 
 namespace zelkora {
 

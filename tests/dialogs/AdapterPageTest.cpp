@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "adapter/AdapterPage.h"
-#include "relay/ConfigDialog.h"
+#include "dialogs/AdapterPage.h"
+#include "dialogs/ConfigDialog.h"
 #include "support/OfflineProgram.h"
 
 namespace zelkora {

@@ -1,10 +1,10 @@
-#include "relay/OptionsPage.h"
+#include "dialogs/OptionsPage.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <string>
 
-#include "relay/Settings.h"
+#include "model/Settings.h"
 
 namespace zelkora {
 

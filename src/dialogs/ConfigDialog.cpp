@@ -1,8 +1,8 @@
-#include "relay/ConfigDialog.h"
+#include "dialogs/ConfigDialog.h"
 
 #include <algorithm>
 
-#include "relay/Program.h"
+#include "program/Program.h"
 
 namespace zelkora {
 

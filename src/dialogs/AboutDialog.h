@@ -7,8 +7,8 @@
 #include <ctime>
 #include <string>
 
-#include "relay/DialogControls.h"
-#include "relay/ModalDialog.h"
+#include "model/DialogControls.h"
+#include "model/ModalDialog.h"
 
 namespace zelkora {
 

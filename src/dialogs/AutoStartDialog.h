@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/EventLoop.h"
-#include "relay/ModalDialog.h"
+#include "model/ModalDialog.h"
 
 namespace zelkora {
 

@@ -1,4 +1,4 @@
-#include "relay/Cp1251.h"
+#include "model/Cp1251.h"
 
 #include <array>
 #include <cstdint>

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/EventLoop.h"
-#include "relay/ModalDialog.h"
+#include "model/ModalDialog.h"
 
 namespace zelkora {
 

@@ -1,9 +1,9 @@
-#include "relay/ConnectionPage.h"
+#include "dialogs/ConnectionPage.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "relay/Settings.h"
+#include "model/Settings.h"
 
 namespace zelkora {
 

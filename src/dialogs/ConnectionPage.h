@@ -9,8 +9,8 @@
 
 #include <array>
 
-#include "relay/ConfigPageContext.h"
-#include "relay/DialogControls.h"
+#include "dialogs/ConfigPageContext.h"
+#include "model/DialogControls.h"
 
 namespace zelkora {
 

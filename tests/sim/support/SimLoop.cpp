@@ -1,4 +1,4 @@
-#include "support/SimLoop.h"
+#include "sim/support/SimLoop.h"
 
 #include <cstdlib>
 #include <stdexcept>
