@@ -1,17 +1,17 @@
 #include "dialogs/AboutDialog.h"
 
 #include <cstdio>
+#include <utility>
 
-#include "program/Program.h"
 #include "model/Version.h"
 
 namespace zelkora {
 
-AboutDialog::AboutDialog(Program& program)
+AboutDialog::AboutDialog(Context context)
     : lblICQ{std::string("ICQ: ") + AuthorIcq},
       lblMail{std::string("E-Mail: ") + AuthorMail},
       cmdOK{"OK", true, "О Программе"},
-      p_(program) {}
+      ctx_(std::move(context)) {}
 
 void AboutDialog::Form_Load() {
   lblVer.caption = version::VersionLine();
@@ -22,7 +22,7 @@ void AboutDialog::Form_Activate() {
   iconShown = true;
   lblDate[0].caption.clear();
   lblDate[1].caption.clear();
-  SystemInfo& system = p_.platform.system;
+  SystemInfo& system = ctx_.system;
   if (const auto time = system.fileModificationTime(system.executablePath())) {
     lblDate[0].caption = FileTimeText(*time);
     lblDate[1].caption = lblDate[0].caption;
@@ -44,20 +44,20 @@ std::string AboutDialog::MailLink() {
 }
 
 void AboutDialog::lblURL_Click() {
-  p_.panel.RunNotepadDoc(WebPage);
+  ctx_.openDocument(WebPage);
 }
 
 void AboutDialog::lblMail_Click() {
-  p_.panel.RunNotepadDoc(MailLink());
+  ctx_.openDocument(MailLink());
 }
 
 void AboutDialog::lblICQ_Click() {
-  Operator& op = p_.ui.op;
+  Operator& op = ctx_.op;
   if (op.MsgBox({CopyQuestion, MsgButtons::OKCancel, MsgIcon::Question, ""}) != MsgAnswer::OK) {
     return;
   }
-  p_.platform.clipboard.clear();
-  p_.platform.clipboard.setText(AuthorIcq);
+  ctx_.clipboard.clear();
+  ctx_.clipboard.setText(AuthorIcq);
   op.MsgBox({CopiedNote, MsgButtons::OK, MsgIcon::Information, ""});
 }
 

@@ -5,14 +5,16 @@
 
 #include <array>
 #include <ctime>
+#include <functional>
 #include <string>
 
 #include "model/DialogControls.h"
 #include "model/ModalDialog.h"
+#include "model/Operator.h"
+#include "platform/Clipboard.h"
+#include "platform/SystemInfo.h"
 
 namespace zelkora {
-
-class Program;
 
 class AboutDialog : public ModalDialog {
  public:
@@ -29,7 +31,16 @@ class AboutDialog : public ModalDialog {
   static constexpr const char* CopyQuestion = "Скопировать ICQ UIN автора в буфер обмена?";
   static constexpr const char* CopiedNote = "ICQ UIN автора скопирован в буфер обмена.";
 
-  explicit AboutDialog(Program& program);
+  // What the box uses of the program.
+  struct Context {
+    SystemInfo& system;
+    Clipboard& clipboard;
+    Operator& op;
+    // Opens a document or an address through the desktop; warns when it cannot.
+    std::function<void(const std::string&)> openDocument;
+  };
+
+  explicit AboutDialog(Context context);
   Kind kind() const override { return Kind::About; }
   // Builds the version line.
   void Form_Load() override;
@@ -58,7 +69,7 @@ class AboutDialog : public ModalDialog {
   bool linkCursorSet = false;  // the pointing hand over the three links
 
  private:
-  Program& p_;
+  Context ctx_;
 };
 
 }  // namespace zelkora

@@ -35,7 +35,7 @@ int hexDigit(char c) {
 
 }  // namespace
 
-AdapterPage::AdapterPage(ConfigPageContext& context, std::array<Label, 2>& portTitles,
+AdapterPage::AdapterPage(ConfigPageContext& context, PortPair<Label>& portTitles,
                          DescriptionLoader description)
     : lstDuplex{{"", "", ""}, -1, true, "Режим обмена между Портами"},
       optNoUseHW{"Нормальная Ретрансляция (все сигналы,кроме DCD и RI)"},
@@ -171,9 +171,9 @@ void AdapterPage::AdapterChoiceReaction(bool adapterSelected) {
   cboHWMode.enabled = cboLPT.enabled = lblHWRev.enabled = adapterSelected;
   PortChoiceReaction();
 
-  portTitles_[0].caption = adapterSelected ? "Модем" : "Первый";
-  portTitles_[1].caption = adapterSelected ? "Korvane™" : "Второй";
-  portTitles_[1].pointSize = adapterSelected ? 13 : 14;
+  portTitles_(1).caption = adapterSelected ? "Модем" : "Первый";
+  portTitles_(2).caption = adapterSelected ? "Korvane™" : "Второй";
+  portTitles_(2).pointSize = adapterSelected ? 13 : 14;
   const auto& directions = adapterSelected ? kAdapterDirections : kPortDirections;
   for (size_t item = 0; item < lstDuplex.items.size(); ++item) {
     lstDuplex.items[item] = std::string(kModeNames[item]) + directions[item];

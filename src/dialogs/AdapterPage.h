@@ -14,6 +14,7 @@
 
 #include "dialogs/ConfigPageContext.h"
 #include "model/DialogControls.h"
+#include "model/PortPair.h"
 
 namespace zelkora {
 
@@ -36,7 +37,7 @@ class AdapterPage {
   static constexpr const char* OtherLptPrefix = "Другой    ( База - ";
 
   // `portTitles` are the column titles of page 0, lblPort(1) and lblPort(2).
-  AdapterPage(ConfigPageContext& context, std::array<Label, 2>& portTitles,
+  AdapterPage(ConfigPageContext& context, PortPair<Label>& portTitles,
               DescriptionLoader description);
 
   ComboBox lstDuplex;  // index = Duplex
@@ -81,7 +82,7 @@ class AdapterPage {
   void selectLpt(int index);
 
   ConfigPageContext& ctx_;
-  std::array<Label, 2>& portTitles_;
+  PortPair<Label>& portTitles_;
   DescriptionLoader description_;
 };
 

@@ -2,20 +2,19 @@
 
 #include <cstdio>
 
-#include "program/Program.h"
 
 namespace zelkora {
 
-AutoStartDialog::AutoStartDialog(Program& program)
-    : p_(program), tmrTime_(program.platform.loop.createTimer()) {
+AutoStartDialog::AutoStartDialog(Context context)
+    : ctx_(context), tmrTime_(ctx_.loop.createTimer()) {
   tmrTime_->setInterval(1000);
   tmrTime_->onTick = [this] { tmrTime_Timer(); };
 }
 
-int AutoStartDialog::seconds() const { return 5 * p_.settings.AutoStartTime; }
+int AutoStartDialog::seconds() const { return 5 * ctx_.settings.AutoStartTime; }
 
 void AutoStartDialog::Form_Load() {
-  lblLastError = p_.run.LastFault;
+  lblLastError = ctx_.run.LastFault;
   counter_ = -1;
   changed();
 }
@@ -44,13 +43,13 @@ void AutoStartDialog::tmrTime_Timer() {
 void AutoStartDialog::cmdSTART_Click() {
   tmrTime_->setEnabled(false);
   lblTime = "Автоперезапуск !";
-  p_.run.RestartRequested = true;
+  ctx_.run.RestartRequested = true;
   Unload();
 }
 
 void AutoStartDialog::cmdSTOP_Click() {
   tmrTime_->setEnabled(false);
-  p_.run.RestartRequested = false;
+  ctx_.run.RestartRequested = false;
   Unload();
 }
 

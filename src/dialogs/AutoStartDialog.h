@@ -7,18 +7,26 @@
 #include <memory>
 #include <string>
 
-#include "platform/EventLoop.h"
 #include "model/ModalDialog.h"
+#include "model/RunState.h"
+#include "model/Settings.h"
+#include "platform/EventLoop.h"
 
 namespace zelkora {
-
-class Program;
 
 class AutoStartDialog : public ModalDialog {
  public:
   static constexpr const char* Caption = "Zelkora® - Произошла ошибка порта : Автоперезапуск";
 
-  explicit AutoStartDialog(Program& program);
+  // What the countdown uses of the program: AutoStartTime, LastFault and
+  // RestartRequested, and the loop for its timer.
+  struct Context {
+    EventLoop& loop;
+    const Settings& settings;
+    RunState& run;
+  };
+
+  explicit AutoStartDialog(Context context);
   Kind kind() const override { return Kind::AutoStart; }
   void Form_Load() override;
   void Form_Activate() override;
@@ -36,7 +44,7 @@ class AutoStartDialog : public ModalDialog {
 
  private:
   int seconds() const;
-  Program& p_;
+  Context ctx_;
   std::unique_ptr<Timer> tmrTime_;
   int16_t counter_ = -1;
 };

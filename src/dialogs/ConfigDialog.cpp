@@ -1,16 +1,15 @@
 #include "dialogs/ConfigDialog.h"
 
 #include <algorithm>
-
-#include "program/Program.h"
+#include <utility>
 
 namespace zelkora {
 
-ConfigDialog::ConfigDialog(Program& program)
-    : p_(program),
-      ctx_{program.ui.op, program.settings, program.run.IsNT, false, [this] { changed(); }},
+ConfigDialog::ConfigDialog(Context context)
+    : program_(std::move(context)),
+      ctx_{program_.op, program_.settings, program_.isNT, false, [this] { changed(); }},
       connectionPage(ctx_),
-      adapterPage(ctx_, connectionPage.lblPort, program.ui.adapterDescription),
+      adapterPage(ctx_, connectionPage.lblPort, program_.adapterDescription),
       optionsPage(ctx_),
       interfacePage(ctx_) {}
 
@@ -30,7 +29,7 @@ void ConfigDialog::Form_QueryUnload() {
 }
 
 void ConfigDialog::LoadControls() {
-  const Settings& s = p_.settings;
+  const Settings& s = program_.settings;
   // Each page loads in the order its own cascades rely on. The pages do not depend on one
   // another's order: the only reach across is the adapter page naming page 0's columns.
   optionsPage.Load(s);
@@ -41,7 +40,7 @@ void ConfigDialog::LoadControls() {
 }
 
 void ConfigDialog::StoreControls() {
-  Settings& s = p_.settings;
+  Settings& s = program_.settings;
   optionsPage.Store(s);
   interfacePage.Store(s);
   connectionPage.Store(s);
@@ -56,8 +55,7 @@ void ConfigDialog::sst_Click(int tab) {
 
 void ConfigDialog::cmdOK_Click() {
   StoreControls();
-  p_.params.ApplySettings();
-  p_.status.RefreshStatus();
+  if (program_.apply) program_.apply();
   close();
 }
 
@@ -66,7 +64,7 @@ void ConfigDialog::cmdCancel_Click() {
 }
 
 void ConfigDialog::close() {
-  p_.settings.ConfigLastTab = static_cast<uint8_t>(sst);
+  program_.settings.ConfigLastTab = static_cast<uint8_t>(sst);
   Unload();
 }
 

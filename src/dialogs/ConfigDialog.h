@@ -10,22 +10,37 @@
 // controls. Every way of closing records the page shown in ConfigLastTab.
 
 #include <array>
+#include <functional>
+#include <string>
 
 #include "dialogs/AdapterPage.h"
 #include "dialogs/ConfigPageContext.h"
 #include "dialogs/ConnectionPage.h"
-#include "model/DialogControls.h"
 #include "dialogs/InterfacePage.h"
-#include "model/ModalDialog.h"
 #include "dialogs/OptionsPage.h"
+#include "model/DialogControls.h"
+#include "model/ModalDialog.h"
+#include "model/Operator.h"
+#include "model/Settings.h"
 
 namespace zelkora {
 
-class Program;
-
 class ConfigDialog : public ModalDialog {
+ public:
+  // What the dialog uses of the program.
+  struct Context {
+    Operator& op;
+    Settings& settings;
+    // IsNT: no direct port access, so no adapter to offer.
+    bool isNT;
+    AdapterPage::DescriptionLoader adapterDescription;
+    // Applies the settings just stored to the running program.
+    std::function<void()> apply;
+  };
+
+ private:
   // Declared first: the pages are built on them.
-  Program& p_;
+  Context program_;
   ConfigPageContext ctx_;
 
  public:
@@ -33,7 +48,7 @@ class ConfigDialog : public ModalDialog {
   static constexpr std::array<const char*, 4> TabCaptions{"Соединение", "Трансляция", "Установки",
                                                           "Интерфейс"};
 
-  explicit ConfigDialog(Program& program);
+  explicit ConfigDialog(Context context);
   Kind kind() const override { return Kind::Config; }
   // Fills every control from the settings, invisibly.
   void Form_Load() override;

@@ -57,7 +57,7 @@ int ConnectionPage::SuggestedBuffer(int speedStep) {
   return kBufferForSpeed[static_cast<size_t>(std::clamp(speedStep, 0, 13))];
 }
 
-ConnectionPage::PortPair& ConnectionPage::row(Row r) {
+ConnectionPage::PortCombos& ConnectionPage::row(Row r) {
   switch (r) {
     case Row::Port:
       return cboPort;
@@ -79,7 +79,7 @@ void ConnectionPage::Load(const Settings& s) {
   if (chkLock.checked != s.LockPorts) chkLock_Click(s.LockPorts);
   cboBuffer.index = s.BufSize;
   for (int n = 1; n <= 2; ++n) {
-    const PortSettings& ps = s.port(n);
+    const PortSettings& ps = s.COM(n);
     select(Row::Port, n, ps.Port);
     select(Row::Speed, n, ps.Speed);
     select(Row::Bits, n, ps.DataBits);
@@ -93,20 +93,19 @@ void ConnectionPage::Store(Settings& s) const {
   s.LockPorts = chkLock.checked;
   s.BufSize = cboBuffer.selection();
   for (int n = 1; n <= 2; ++n) {
-    PortSettings& ps = s.port(n);
-    const size_t i = at(n);
-    ps.Port = cboPort[i].selection();
-    ps.Speed = cboSpeed[i].selection();
-    ps.DataBits = cboBits[i].selection();
-    ps.StopBits = cboStop[i].selection();
-    ps.HandShake = cboHandShake[i].selection();
-    ps.TrapDTR = cboTrapDTR[i].index != 0;
+    PortSettings& ps = s.COM(n);
+    ps.Port = cboPort(n).selection();
+    ps.Speed = cboSpeed(n).selection();
+    ps.DataBits = cboBits(n).selection();
+    ps.StopBits = cboStop(n).selection();
+    ps.HandShake = cboHandShake(n).selection();
+    ps.TrapDTR = cboTrapDTR(n).index != 0;
   }
 }
 
 void ConnectionPage::choose(Row r, int n, int index) {
   if (n < 1 || n > 2) return;
-  ComboBox& box = row(r)[at(n)];
+  ComboBox& box = row(r)(n);
   if (!box.has(index)) return;
   box.index = index;
   react(r);
@@ -114,7 +113,7 @@ void ConnectionPage::choose(Row r, int n, int index) {
 }
 
 void ConnectionPage::select(Row r, int n, int index) {
-  ComboBox& box = row(r)[at(n)];
+  ComboBox& box = row(r)(n);
   if (box.index == index) return;
   box.index = index;
   react(r);
@@ -127,7 +126,7 @@ void ConnectionPage::react(Row r) {
       return;
     case Row::Speed:
       if (ctx_.visible) {
-        cboBuffer.index = SuggestedBuffer(std::max(cboSpeed[0].index, cboSpeed[1].index));
+        cboBuffer.index = SuggestedBuffer(std::max(cboSpeed(1).index, cboSpeed(2).index));
       }
       ApplyPortLock();
       return;
@@ -174,14 +173,14 @@ void ConnectionPage::ApplyPortLock() {
   static constexpr std::array<Row, 5> kLocked{Row::Speed, Row::Bits, Row::Stop, Row::HandShake,
                                               Row::TrapDTR};
   const bool locked = chkLock.checked;
-  for (Row r : kLocked) row(r)[1].enabled = !locked;
+  for (Row r : kLocked) row(r)(2).enabled = !locked;
   if (!locked || !ctx_.visible) return;
-  for (Row r : kLocked) select(r, 2, row(r)[0].index);
+  for (Row r : kLocked) select(r, 2, row(r)(1).index);
 }
 
 void ConnectionPage::PortReaction() {
   ApplyPortLock();
-  if (ctx_.visible && cboPort[0].index == cboPort[1].index) ctx_.warn(PortConflictWarning);
+  if (ctx_.visible && cboPort(1).index == cboPort(2).index) ctx_.warn(PortConflictWarning);
 }
 
 }  // namespace zelkora

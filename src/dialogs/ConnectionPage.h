@@ -11,6 +11,7 @@
 
 #include "dialogs/ConfigPageContext.h"
 #include "model/DialogControls.h"
+#include "model/PortPair.h"
 
 namespace zelkora {
 
@@ -28,13 +29,12 @@ class ConnectionPage {
 
   explicit ConnectionPage(ConfigPageContext& context);
 
-  // Control arrays: element 0 is port 1, element 1 port 2 (use at(n) with n = 1, 2).
-  using PortPair = std::array<ComboBox, 2>;
-  static size_t at(int n) { return static_cast<size_t>(n - 1); }
+  // Control arrays, one control of each port.
+  using PortCombos = PortPair<ComboBox>;
 
   // Column titles; the adapter page names them after the adapter choice.
-  std::array<Label, 2> lblPort;
-  PortPair cboPort, cboSpeed, cboBits, cboStop, cboHandShake, cboTrapDTR;
+  PortPair<Label> lblPort;
+  PortCombos cboPort, cboSpeed, cboBits, cboStop, cboHandShake, cboTrapDTR;
   CheckBox chkLock;
   ComboBox cboBuffer;
 
@@ -62,7 +62,7 @@ class ConnectionPage {
 
  private:
   enum class Row { Port, Speed, Bits, Stop, HandShake, TrapDTR };
-  PortPair& row(Row r);
+  PortCombos& row(Row r);
   void choose(Row r, int n, int index);
   void select(Row r, int n, int index);
   void react(Row r);

@@ -1,32 +1,33 @@
 #include "dialogs/SplashDialog.h"
 
+#include <utility>
+
 #include "dialogs/AboutDialog.h"
-#include "program/Program.h"
 
 namespace zelkora {
 
-SplashDialog::SplashDialog(Program& program)
-    : p_(program), tmrTimeOut_(program.platform.loop.createTimer()) {
+SplashDialog::SplashDialog(Context context)
+    : ctx_(std::move(context)), tmrTimeOut_(ctx_.loop.createTimer()) {
   tmrTimeOut_->setInterval(ShowMs);
   tmrTimeOut_->onTick = [this] { tmrTimeOut_Timer(); };
 }
 
 void SplashDialog::Form_Load() {
-  AboutDialog about(p_);
+  AboutDialog about(ctx_.about);
   about.Form_Load();
   lblVer = about.lblVer.caption;
   changed();
 }
 
 void SplashDialog::Form_Activate() {
-  p_.TrayReady = false;
+  ctx_.trayReady = false;
   changed();
   tmrTimeOut_->setEnabled(true);
 }
 
 void SplashDialog::tmrTimeOut_Timer() {
   tmrTimeOut_->setEnabled(false);
-  p_.TrayReady = true;
+  ctx_.trayReady = true;
   Unload();
 }
 

@@ -6,18 +6,26 @@
 #include <memory>
 #include <string>
 
-#include "platform/EventLoop.h"
+#include "dialogs/AboutDialog.h"
 #include "model/ModalDialog.h"
+#include "platform/EventLoop.h"
 
 namespace zelkora {
-
-class Program;
 
 class SplashDialog : public ModalDialog {
  public:
   static constexpr int ShowMs = 3000;
 
-  explicit SplashDialog(Program& program);
+  // What the splash uses of the program.
+  struct Context {
+    EventLoop& loop;
+    // TrayReady: the tray's commands are held off while the splash is up.
+    bool& trayReady;
+    // For the hidden About box the version line is borrowed from.
+    AboutDialog::Context about;
+  };
+
+  explicit SplashDialog(Context context);
   Kind kind() const override { return Kind::Splash; }
   void Form_Load() override;
   void Form_Activate() override;
@@ -29,7 +37,7 @@ class SplashDialog : public ModalDialog {
   std::string lblVer;
 
  private:
-  Program& p_;
+  Context ctx_;
   std::unique_ptr<Timer> tmrTimeOut_;
 };
 

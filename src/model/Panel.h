@@ -18,6 +18,7 @@ class Panel {
   // The model changed: paint it (a window may coalesce repeated calls).
   virtual void render(const PanelModel& model) = 0;
   // Hourglass cursor and a disabled window (true), or the normal cursor and an enabled one.
+  // Calls nest: the window is usable again after as many false as true (see PanelBusy).
   virtual void setBusy(bool busy) = 0;
   virtual bool isEnabled() const = 0;
   virtual bool isVisible() const = 0;

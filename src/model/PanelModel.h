@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "model/PortPair.h"
+
 namespace zelkora {
 
 struct Rgb {
@@ -39,21 +41,18 @@ struct PanelModel {
   bool cmdConfig = true, cmdAbout = true, cmdHelp = true;
 
   // Port names: lblCOM(1), lblCOM(2) in the transfer area, lblCOM(11), lblCOM(22) above.
-  std::array<std::string, 2> lblCOM{"COM2", "COM3"};
-  std::array<std::string, 2> lblCOMGroup{"COM2", "COM3"};
-  std::array<TextLook, 2> lblParams{};
-  std::array<std::string, 2> lblThrough{"0.000 Мб", "0.000 Мб"};
-  std::array<Gauge, 2> proInBuffer{};
-  std::array<Gauge, 2> proOutBuffer{};
+  PortPair<std::string> lblCOM{"COM2", "COM3"};
+  PortPair<std::string> lblCOMGroup{"COM2", "COM3"};
+  PortPair<TextLook> lblParams;
+  PortPair<std::string> lblThrough{"0.000 Мб", "0.000 Мб"};
+  PortPair<Gauge> proInBuffer;
+  PortPair<Gauge> proOutBuffer;
   bool smoothGauges = true;
   bool pipe1TO2 = true;  // lbl1TO2Pipe(0..2), lblThrough(1), proInBuffer(1), proOutBuffer(2)
   bool pipe2TO1 = true;  // lbl2TO1Pipe(0..2), lblThrough(2), proInBuffer(2), proOutBuffer(1)
-  std::array<std::array<bool, LampCount>, 2> lamps{};
+  PortPair<std::array<bool, LampCount>> lamps;
 
   std::string trayTip = "Zelkora®";
-
-  // Element n (1 or 2) of a per-port control.
-  static size_t at(int n) { return static_cast<size_t>(n - 1); }
 };
 
 }  // namespace zelkora

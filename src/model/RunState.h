@@ -1,9 +1,10 @@
 #pragma once
 // The volatile state of one run. Everything starts false, zero or empty.
 
-#include <array>
 #include <cstdint>
 #include <string>
+
+#include "model/PortPair.h"
 
 namespace zelkora {
 
@@ -19,8 +20,8 @@ struct RunState {
   bool FaultLatch = false;
   bool RestartRequested = false;
   bool InEvent = false;
-  std::array<bool, 2> Pending{};
-  std::array<double, 2> Transferred{};
+  PortPair<bool> Pending;
+  PortPair<double> Transferred;
   int32_t ConnectionSpeed = 0;
   std::string LastFault;
   int32_t AdapterBase = 0;
@@ -30,9 +31,6 @@ struct RunState {
   // compares it with the value it started with, to learn that the relay it was working
   // on has been switched off underneath it.
   uint64_t RelayEpoch = 0;
-
-  bool& pending(int n) { return Pending[static_cast<size_t>(n - 1)]; }
-  double& transferred(int n) { return Transferred[static_cast<size_t>(n - 1)]; }
 
   // The state the operator sees, in this order of precedence.
   RelayState state() const {

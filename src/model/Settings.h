@@ -2,12 +2,14 @@
 // The configuration record. Field names are the names of the registry values that store
 // them; every value stays inside its range (the loader and the settings dialog see to it).
 
-#include <array>
 #include <cstdint>
+#include <string>
+
+#include "model/PortPair.h"
 
 namespace zelkora {
 
-// One serial port's parameters; element 1 is port 1 (the modem side), element 2 port 2.
+// One serial port's parameters.
 struct PortSettings {
   uint8_t Port = 0;       // 0..15: device COM(Port + 1)
   uint8_t Speed = 6;      // 0..13: speed step, 6 is 9600 bit/s
@@ -15,6 +17,9 @@ struct PortSettings {
   uint8_t StopBits = 0;   // 0..2: 1, 1.5, 2 stop bits
   uint8_t HandShake = 1;  // 0 software (XON/XOFF), 1 hardware (RTS/CTS)
   bool TrapDTR = true;    // DTR raised while the port is open
+
+  // The port's name as the operator knows it: "COM" followed by Port + 1.
+  std::string DeviceName() const { return "COM" + std::to_string(Port + 1); }
 
   static PortSettings defaultsFor(int portNumber) {
     PortSettings p;
@@ -49,15 +54,11 @@ struct Settings {
   bool ResetCounters = true;
   bool AutoStart = false;
   uint8_t AutoStartTime = 3;  // 1..12, steps of 5 s
-  std::array<PortSettings, 2> COM{PortSettings::defaultsFor(1), PortSettings::defaultsFor(2)};
+  PortPair<PortSettings> COM{PortSettings::defaultsFor(1), PortSettings::defaultsFor(2)};
   bool HWUse = false;
   uint8_t HWMode = 0;     // 0 DCD and RI, 1 DCD only, 2 RI only
   uint8_t HWPortSel = 1;  // 1 LPT1, 2 LPT2, 3 LPT3, 4 HWPortOverride
   int32_t HWPortOverride = 0x178;
-
-  // Port n (1 or 2).
-  PortSettings& port(int n) { return COM[static_cast<size_t>(n - 1)]; }
-  const PortSettings& port(int n) const { return COM[static_cast<size_t>(n - 1)]; }
 
   // The adapter reproduces carrier when HWMode is not 2 and ring when it is not 1.
   bool adapterCarriesDCD() const { return HWMode != 2; }

@@ -27,10 +27,10 @@ TEST_P(SwitchedOffInAPause, StopsAtOnceAndLeavesTheClosedRelaysRegisterAlone) {
   rig.portsOpen();
   size_t afterDisconnect = 0;
   AfterWrite(rig, GetParam(), [&] {
-    rig.program.relay.Disconnect();
+    rig.program.relayControl.Disconnect();
     afterDisconnect = rig.adapter.traffic.size();
   });
-  EXPECT_EQ(rig.program.hardware.InitAdapter(), AdapterResult::AdapterStopped);
+  EXPECT_EQ(rig.program.adapter.InitAdapter(), AdapterResult::AdapterStopped);
   ASSERT_NE(afterDisconnect, 0u);
   EXPECT_EQ(rig.adapter.traffic.size(), afterDisconnect);
   EXPECT_EQ(rig.adapter.traffic.back(), (Access{0x378, true, 0x00}));
@@ -44,7 +44,7 @@ TEST(InitAdapter, FaultLatchedInAPauseEndsWithoutAQuestion) {
   AdapterRig rig;
   rig.portsOpen();
   AfterWrite(rig, 4, [&] { rig.program.run.FaultLatch = true; });
-  EXPECT_EQ(rig.program.hardware.InitAdapter(), AdapterResult::AdapterStopped);
+  EXPECT_EQ(rig.program.adapter.InitAdapter(), AdapterResult::AdapterStopped);
   EXPECT_TRUE(rig.op.messages.empty());
   // The relay is still open: outputs low, and AdapterBusy is left to the caller's reset.
   EXPECT_EQ(rig.adapter.latch(), 0x00);
@@ -59,7 +59,7 @@ TEST(InitAdapter, FaultLatchedWhenAPhaseFailsAsksNothing) {
   rig.adapter.onAccess = [&](const Access& a) {
     if (a.address == 0x379) rig.program.run.FaultLatch = true;
   };
-  EXPECT_EQ(rig.program.hardware.InitAdapter(), AdapterResult::AdapterStopped);
+  EXPECT_EQ(rig.program.adapter.InitAdapter(), AdapterResult::AdapterStopped);
   EXPECT_TRUE(rig.op.messages.empty());
   EXPECT_EQ(rig.adapter.latch(), 0x00);
 }
@@ -119,11 +119,11 @@ TEST(InitAdapter, SwitchedOffWhileTheQuestionIsOpenIgnoresTheAnswer) {
     rig.adapter.setStatusFault(sim::SimAdapter::StatusFault::StuckHigh);
     size_t afterDisconnect = 0;
     rig.op.messageScripts.push_back([&](const Message&) {
-      rig.program.relay.Disconnect();
+      rig.program.relayControl.Disconnect();
       afterDisconnect = rig.adapter.traffic.size();
       return answer;
     });
-    EXPECT_EQ(rig.program.hardware.InitAdapter(), AdapterResult::AdapterStopped);
+    EXPECT_EQ(rig.program.adapter.InitAdapter(), AdapterResult::AdapterStopped);
     EXPECT_EQ(rig.adapter.traffic.size(), afterDisconnect);
     EXPECT_EQ(rig.op.messages.size(), 1u);
     EXPECT_TRUE(rig.program.settings.HWUse);
@@ -137,7 +137,7 @@ TEST(InitAdapter, RingTicksInPausesKeepTheirBitsThroughTheProbe) {
   // (ticks at 250, 500, ... ms) fires inside the pauses.
   rig.loop.yieldCostUs = 100'000;
   rig.com1.raise(comm::comEvRing);
-  EXPECT_EQ(rig.program.hardware.InitAdapter(), AdapterResult::AdapterReady);
+  EXPECT_EQ(rig.program.adapter.InitAdapter(), AdapterResult::AdapterReady);
   // Probe writes, with the ring timer's own read-modify-writes between them: RI and the
   // ring lamp at 250 ms (0xA5, 0xA7), lamp off at 500 (0xA4), on at 750 (0xA2), RI off and
   // lamp off at 1000 (0x01, 0x01), lamp on at 1250 (0x52), off at 1500 (0x51).

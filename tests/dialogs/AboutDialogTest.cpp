@@ -23,15 +23,15 @@ class AboutDialogTest : public ::testing::Test {
   // Opens the box from the panel; `act` runs while it is open.
   void openFromPanel(std::function<void()> act) {
     world.op.dialogScripts.push_back([act = std::move(act)](ModalDialog&) { act(); });
-    world->panel.cmdAbout_Click();
+    world->panelCommands.cmdAbout_Click();
   }
   void switchRelayOn() {
-    world->relay.cmdON_Click();
+    world->relayControl.cmdON_Click();
     ASSERT_TRUE(world->run.RelayOn);
   }
 
   OfflineProgram world;
-  AboutDialog about{*world};
+  AboutDialog about{world->panelCommands.aboutContext()};
 };
 
 TEST_F(AboutDialogTest, CaptionAndTheVersionLineTheSplashShowsToo) {
@@ -116,14 +116,14 @@ TEST_F(AboutDialogTest, RunningRelayPausesWhileTheBoxIsOpen) {
 
 TEST_F(AboutDialogTest, PausedRelayStaysPaused) {
   switchRelayOn();
-  world->relay.cmdPause_Click();
+  world->relayControl.cmdPause_Click();
   openFromPanel([] {});
   EXPECT_TRUE(world->run.Paused);
 }
 
 TEST_F(AboutDialogTest, RelaySwitchedOffMeanwhileIsNotResumed) {
   switchRelayOn();
-  openFromPanel([this] { world->relay.Disconnect(); });
+  openFromPanel([this] { world->relayControl.Disconnect(); });
   const size_t breaks = world.com1.breaks.size();
   EXPECT_FALSE(world->run.RelayOn);
   EXPECT_FALSE(world->run.Paused);
@@ -134,8 +134,8 @@ TEST_F(AboutDialogTest, RelaySwitchedOffMeanwhileIsNotResumed) {
 TEST_F(AboutDialogTest, RelayRestartedMeanwhileIsNotPausedAfterwards) {
   switchRelayOn();
   openFromPanel([this] {
-    world->relay.Disconnect();
-    world->relay.cmdON_Click();
+    world->relayControl.Disconnect();
+    world->relayControl.cmdON_Click();
   });
   EXPECT_TRUE(world->run.RelayOn);
   EXPECT_FALSE(world->run.Paused);

@@ -22,7 +22,7 @@ const std::string kOther = "Другой    ( База - ";
 class AdapterPageTest : public ::testing::Test {
  protected:
   AdapterPage& show() {
-    dialog.emplace(*world);
+    dialog.emplace(world->panelCommands.configContext());
     dialog->Form_Load();
     dialog->Form_Activate();
     return dialog->adapterPage;
@@ -87,18 +87,18 @@ TEST_F(AdapterPageTest, AdapterChoiceNamesTheColumnsAndTheModes) {
       "Односторонний обмен:          Модем        ------->>   Korvane™",
       "Односторонний обмен:          Модем        <<-------   Korvane™"};
   EXPECT_EQ(page.lstDuplex.items, plain);
-  EXPECT_EQ(ports.lblPort[0].caption, "Первый");
-  EXPECT_EQ(ports.lblPort[1].caption, "Второй");
-  EXPECT_EQ(ports.lblPort[1].pointSize, 14);
+  EXPECT_EQ(ports.lblPort(1).caption, "Первый");
+  EXPECT_EQ(ports.lblPort(2).caption, "Второй");
+  EXPECT_EQ(ports.lblPort(2).pointSize, 14);
   EXPECT_FALSE(page.cboLPT.enabled || page.cboHWMode.enabled || page.lblHWRev.enabled);
   for (size_t i = 1; i <= 4; ++i) EXPECT_FALSE(page.lblHW[i].enabled) << i;
 
   page.optUseHW_Click();
   EXPECT_EQ(page.lstDuplex.items, withAdapter);
   EXPECT_EQ(page.lstDuplex.index, 1) << "the selected mode stays selected";
-  EXPECT_EQ(ports.lblPort[0].caption, "Модем");
-  EXPECT_EQ(ports.lblPort[1].caption, "Korvane™");
-  EXPECT_EQ(ports.lblPort[1].pointSize, 13);
+  EXPECT_EQ(ports.lblPort(1).caption, "Модем");
+  EXPECT_EQ(ports.lblPort(2).caption, "Korvane™");
+  EXPECT_EQ(ports.lblPort(2).pointSize, 13);
   EXPECT_TRUE(page.cboLPT.enabled && page.cboHWMode.enabled && page.lblHWRev.enabled);
   for (size_t i = 0; i <= 4; ++i) EXPECT_TRUE(page.lblHW[i].enabled) << i;
 

@@ -18,7 +18,7 @@ class ConfigDialogTest : public ::testing::Test {
   void open(std::function<void(ConfigDialog&)> act) {
     world.op.dialogScripts.push_back(
         [act = std::move(act)](ModalDialog& d) { act(static_cast<ConfigDialog&>(d)); });
-    world->panel.cmdConfig_Click();
+    world->panelCommands.cmdConfig_Click();
   }
   std::vector<std::string> messages() const {
     std::vector<std::string> texts;
@@ -27,8 +27,8 @@ class ConfigDialogTest : public ::testing::Test {
   }
   // Port 2 differs from port 1 in every locked row.
   void unequalPorts() {
-    settings.port(1) = {1, 6, 4, 0, 1, true};
-    settings.port(2) = {2, 13, 3, 2, 0, false};
+    settings.COM(1) = {1, 6, 4, 0, 1, true};
+    settings.COM(2) = {2, 13, 3, 2, 0, false};
     settings.BufSize = 6;
   }
 
@@ -38,7 +38,7 @@ class ConfigDialogTest : public ::testing::Test {
 
 struct LockRow {
   const char* name;
-  ConnectionPage::PortPair ConnectionPage::*row;
+  ConnectionPage::PortCombos ConnectionPage::*row;
 };
 const LockRow kLockedRows[] = {{"speed", &ConnectionPage::cboSpeed},
                                {"bits", &ConnectionPage::cboBits},
@@ -49,22 +49,22 @@ const LockRow kLockedRows[] = {{"speed", &ConnectionPage::cboSpeed},
 TEST_F(ConfigDialogTest, LockCopiesPortOneOnlyOnceOnScreen) {
   unequalPorts();
   const Settings before = settings;
-  ConfigDialog dialog(*world);
+  ConfigDialog dialog(world->panelCommands.configContext());
   dialog.Form_Load();
   ConnectionPage& page = dialog.connectionPage;
   for (const LockRow& r : kLockedRows) {
-    EXPECT_FALSE((page.*r.row)[1].enabled) << r.name;
+    EXPECT_FALSE((page.*r.row)(2).enabled) << r.name;
   }
-  EXPECT_EQ(page.cboSpeed[1].index, 13) << "loading copies nothing";
+  EXPECT_EQ(page.cboSpeed(2).index, 13) << "loading copies nothing";
   EXPECT_EQ(page.cboBuffer.index, 6) << "loading suggests no buffer";
 
   dialog.Form_Activate();
   for (const LockRow& r : kLockedRows) {
-    EXPECT_EQ((page.*r.row)[1].index, (page.*r.row)[0].index) << r.name;
-    EXPECT_FALSE((page.*r.row)[1].enabled) << r.name;
+    EXPECT_EQ((page.*r.row)(2).index, (page.*r.row)(1).index) << r.name;
+    EXPECT_FALSE((page.*r.row)(2).enabled) << r.name;
   }
-  EXPECT_TRUE(page.cboPort[1].enabled) << "the port number is never locked";
-  EXPECT_EQ(page.cboPort[1].index, 2);
+  EXPECT_TRUE(page.cboPort(2).enabled) << "the port number is never locked";
+  EXPECT_EQ(page.cboPort(2).index, 2);
   EXPECT_EQ(page.cboBuffer.index, 2) << "the copied speed (9600) suggests its buffer";
   EXPECT_TRUE(messages().empty());
 
@@ -75,12 +75,12 @@ TEST_F(ConfigDialogTest, LockCopiesPortOneOnlyOnceOnScreen) {
 TEST_F(ConfigDialogTest, OkStoresTheCopiedPortValues) {
   unequalPorts();
   open([](ConfigDialog& d) { d.cmdOK_Click(); });
-  EXPECT_EQ(settings.port(2), (PortSettings{2, 6, 4, 0, 1, true}));
+  EXPECT_EQ(settings.COM(2), (PortSettings{2, 6, 4, 0, 1, true}));
   EXPECT_EQ(settings.BufSize, 2);
 }
 
 TEST_F(ConfigDialogTest, EqualPortNumbersWarnOnceOnScreenAndAreAccepted) {
-  settings.port(1).Port = settings.port(2).Port = 3;
+  settings.COM(1).Port = settings.COM(2).Port = 3;
   open([this](ConfigDialog& d) {
     EXPECT_EQ(messages(), std::vector<std::string>{ConnectionPage::PortConflictWarning});
     EXPECT_EQ(world.op.messages[0].icon, MsgIcon::Exclamation);
@@ -89,8 +89,8 @@ TEST_F(ConfigDialogTest, EqualPortNumbersWarnOnceOnScreenAndAreAccepted) {
     EXPECT_EQ(messages().size(), 2u) << "a conflict chosen by hand warns again";
     d.cmdOK_Click();
   });
-  EXPECT_EQ(settings.port(1).Port, 5);
-  EXPECT_EQ(settings.port(2).Port, 5);
+  EXPECT_EQ(settings.COM(1).Port, 5);
+  EXPECT_EQ(settings.COM(2).Port, 5);
 }
 
 TEST_F(ConfigDialogTest, UntickingTheLockWarnsAndFreesPortTwo) {
@@ -98,16 +98,16 @@ TEST_F(ConfigDialogTest, UntickingTheLockWarnsAndFreesPortTwo) {
     ConnectionPage& page = d.connectionPage;
     page.chkLock_Click(false);
     EXPECT_EQ(messages(), std::vector<std::string>{ConnectionPage::UnlockWarning});
-    for (const LockRow& r : kLockedRows) EXPECT_TRUE((page.*r.row)[1].enabled) << r.name;
+    for (const LockRow& r : kLockedRows) EXPECT_TRUE((page.*r.row)(2).enabled) << r.name;
 
     page.cboBits_Click(2, 1);
     page.cboSpeed_Click(2, 0);
-    EXPECT_EQ(page.cboBits[1].index, 1) << "unlocked values stay as chosen";
+    EXPECT_EQ(page.cboBits(2).index, 1) << "unlocked values stay as chosen";
 
     page.chkLock_Click(true);
     EXPECT_EQ(messages().size(), 1u) << "ticking it again is not warned";
-    EXPECT_EQ(page.cboBits[1].index, page.cboBits[0].index);
-    EXPECT_EQ(page.cboSpeed[1].index, page.cboSpeed[0].index);
+    EXPECT_EQ(page.cboBits(2).index, page.cboBits(1).index);
+    EXPECT_EQ(page.cboSpeed(2).index, page.cboSpeed(1).index);
     d.cmdCancel_Click();
   });
   EXPECT_TRUE(settings.LockPorts);
@@ -116,7 +116,7 @@ TEST_F(ConfigDialogTest, UntickingTheLockWarnsAndFreesPortTwo) {
 TEST_F(ConfigDialogTest, SpeedSuggestsTheBufferForTheFasterPort) {
   const int forSpeed[14] = {0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6};
   settings.LockPorts = false;
-  settings.port(2).Speed = 0;
+  settings.COM(2).Speed = 0;
   open([&](ConfigDialog& d) {
     ConnectionPage& page = d.connectionPage;
     for (int speed = 0; speed < 14; ++speed) {
@@ -140,15 +140,15 @@ TEST_F(ConfigDialogTest, SpeedSuggestsTheBufferForTheFasterPort) {
 }
 
 TEST_F(ConfigDialogTest, WithTheLockTheLastSuggestionFollowsPortOne) {
-  settings.port(1).Speed = settings.port(2).Speed = 13;
+  settings.COM(1).Speed = settings.COM(2).Speed = 13;
   open([](ConfigDialog& d) {
     ConnectionPage& page = d.connectionPage;
     page.cboSpeed_Click(1, 0);
-    EXPECT_EQ(page.cboSpeed[1].index, 0);
+    EXPECT_EQ(page.cboSpeed(2).index, 0);
     EXPECT_EQ(page.cboBuffer.index, 0);
     d.cmdOK_Click();
   });
-  EXPECT_EQ(settings.port(2).Speed, 0);
+  EXPECT_EQ(settings.COM(2).Speed, 0);
   EXPECT_EQ(settings.BufSize, 0);
 }
 
@@ -158,7 +158,7 @@ TEST_F(ConfigDialogTest, EnablingRulesFollowTheirBoxes) {
   settings.AutoMeON = true;
   settings.AutoClose = false;
   settings.AutoStart = false;
-  ConfigDialog dialog(*world);
+  ConfigDialog dialog(world->panelCommands.configContext());
   dialog.Form_Load();
   InterfacePage& ui = dialog.interfacePage;
   OptionsPage& options = dialog.optionsPage;
@@ -222,7 +222,7 @@ TEST_F(ConfigDialogTest, EveryWayOfClosingRemembersThePage) {
 }
 
 TEST_F(ConfigDialogTest, OkAppliesAtOnceAndCancelDoesNot) {
-  world->status.RefreshStatus();  // the first paint at start-up
+  world->statusDisplay.RefreshStatus();  // the first paint at start-up
   open([](ConfigDialog& d) {
     d.optionsPage.sldPriority_Change(1);
     d.cmdCancel_Click();
@@ -259,8 +259,8 @@ TEST_F(ConfigDialogTest, OkWithoutChangesKeepsEveryField) {
   s.UpdateRate = 10;
   s.AutoStart = true;
   s.AutoStartTime = 12;
-  s.port(1) = {15, 13, 0, 1, 0, false};
-  s.port(2) = {0, 0, 3, 2, 1, true};
+  s.COM(1) = {15, 13, 0, 1, 0, false};
+  s.COM(2) = {0, 0, 3, 2, 1, true};
   s.HWUse = true;
   s.HWMode = 2;
   s.HWPortSel = 4;
@@ -273,7 +273,7 @@ TEST_F(ConfigDialogTest, OkWithoutChangesKeepsEveryField) {
 
 TEST_F(ConfigDialogTest, RateLabelFollowsTheSlider) {
   settings.UpdateRate = 2;
-  ConfigDialog dialog(*world);
+  ConfigDialog dialog(world->panelCommands.configContext());
   dialog.Form_Load();
   EXPECT_EQ(dialog.optionsPage.lblUpdateRate.caption, "2 Гц");
   dialog.optionsPage.sldUpdateRate_Change(10);

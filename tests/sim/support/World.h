@@ -59,7 +59,7 @@ class World : public test::FakeDesk {
   Settings& settings() { return program.settings; }
   RunState& run() { return program.run; }
   RelayState state() const { return program.run.state(); }
-  const PanelModel& model() const { return program.frmMain; }
+  const PanelModel& model() const { return program.panelModel; }
   SimCommPort& port(int n) { return n == 1 ? com1 : com2; }
   // The device at the far end of port n's cable.
   SimSerialDevice& device(int n) {
