@@ -82,6 +82,22 @@ TEST(RelayOn, PortFaultDuringDetectionReportsOnlyTheFault) {
   EXPECT_EQ(closedAt, rig.adapter.traffic.size() - 1);
 }
 
+// The fault's Disconnect nests inside the on command's busy state: while the fault is
+// reported the window still refuses clicks, and it takes them again once the command ends.
+TEST(RelayOn, PanelStaysBusyWhileAFaultInsideTheDetectionIsReported) {
+  AdapterRig rig;
+  AfterWrite(rig, 6, [&] { rig.com2.raise(comm::comEventFrame); });
+  bool enabledWhileReported = true;
+  rig.op.messageScripts.push_back([&](const Message& message) {
+    enabledWhileReported = rig.panel.isEnabled();
+    return ScriptedOperator::DefaultAnswer(message);
+  });
+  rig.relayOn();
+  ASSERT_EQ(rig.op.messages.size(), 1u);
+  EXPECT_FALSE(enabledWhileReported);
+  EXPECT_TRUE(rig.panel.isEnabled());
+}
+
 // The fault's countdown restarts the relay inside the first detection's pause: the new
 // relay runs its own detection, and the old one must not disturb it afterwards.
 TEST(RelayOn, RestartInsideAPauseLeavesTheNewRelayInitialised) {
