@@ -1,7 +1,7 @@
 #include "relay/ModemLines.h"
 
-#include "relay/RelayContext.h"
 #include "adapter/basHardWare.h"
+#include "relay/RelayContext.h"
 
 namespace zelkora {
 
@@ -31,7 +31,9 @@ void ModemLines::OnLineEvent(int n, int commEvent) {
   const Settings& s = ctx_.settings;
   switch (commEvent) {
     case comm::comEvCTS:
-    case comm::comEvDSR: RefreshLamps(n, false); break;
+    case comm::comEvDSR:
+      RefreshLamps(n, false);
+      break;
     case comm::comEvCD:
       if (ctx_.run.AdapterBusy) return;
       RefreshLamps(n, false);
@@ -43,7 +45,8 @@ void ModemLines::OnLineEvent(int n, int commEvent) {
       StartRing(n);
       if (s.HWUse && s.adapterCarriesRI()) StartRing(3 - n);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

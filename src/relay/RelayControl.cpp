@@ -1,12 +1,12 @@
 #include "relay/RelayControl.h"
 
-#include "model/PanelBusy.h"
-#include "relay/RelayContext.h"
-#include "relay/StatusDisplay.h"
-#include "relay/StartupShutdown.h"
-#include "relay/PortParameters.h"
-#include "relay/ModemLines.h"
 #include "adapter/basHardWare.h"
+#include "model/PanelBusy.h"
+#include "relay/ModemLines.h"
+#include "relay/PortParameters.h"
+#include "relay/RelayContext.h"
+#include "relay/StartupShutdown.h"
+#include "relay/StatusDisplay.h"
 
 namespace zelkora {
 
@@ -15,10 +15,9 @@ bool RelayControl::OpenPort(int n, uint64_t epoch) {
   const std::string name = ctx_.settings.COM(n).DeviceName();
   for (;;) {
     if (port.setBreak(true) && port.setPortOpen(true) && port.setBreak(true)) return true;
-    const MsgAnswer answer =
-        ctx_.frontend.op.MsgBox({"Не удается открыть порт  " + name + " !!  Проверьте его параметры !",
-                         MsgButtons::RetryCancel, MsgIcon::Critical,
-                         "Ошибка при открытии порта " + name});
+    const MsgAnswer answer = ctx_.frontend.op.MsgBox(
+        {"Не удается открыть порт  " + name + " !!  Проверьте его параметры !",
+         MsgButtons::RetryCancel, MsgIcon::Critical, "Ошибка при открытии порта " + name});
     // A fault handled while the question was open has closed the ports already (and may
     // even have restarted the relay): nothing of this attempt is left to act on.
     if (ctx_.run.RelayEpoch != epoch) return false;

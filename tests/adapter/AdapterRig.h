@@ -9,8 +9,8 @@
 
 #include "program/Program.h"
 #include "sim/support/SimAdapter.h"
-#include "support/FakeDesk.h"
 #include "sim/support/SimLoop.h"
+#include "support/FakeDesk.h"
 #include "support/Stubs.h"
 
 namespace zelkora::test {

@@ -58,8 +58,7 @@ void ProgramProcess::start(const std::vector<std::string>& arguments) {
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   status_.reset();
-  if (::posix_spawn(&pid_, executable_.c_str(), nullptr, nullptr, argv.data(), envp.data()) !=
-      0) {
+  if (::posix_spawn(&pid_, executable_.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) {
     throw std::runtime_error("cannot start " + executable_);
   }
 }
