@@ -4,11 +4,11 @@
 
 namespace zelkora {
 
-class Program;
+struct RelayContext;
 
 class DataPump {
  public:
-  explicit DataPump(Program& program) : p_(program) {}
+  explicit DataPump(RelayContext& context) : ctx_(context) {}
 
   // OnComm of port n (1 or 2).
   void COM_OnComm(int n);
@@ -20,7 +20,7 @@ class DataPump {
   void Send(int n);
   // A line event of port n, as the trace records it.
   void TraceLine(int n, int event);
-  Program& p_;
+  RelayContext& ctx_;
 };
 
 }  // namespace zelkora

@@ -6,11 +6,11 @@
 
 namespace zelkora {
 
-class Program;
+struct RelayContext;
 
 class RelayControl {
  public:
-  explicit RelayControl(Program& program) : p_(program) {}
+  explicit RelayControl(RelayContext& context) : ctx_(context) {}
 
   // Configures and opens both ports; true when both are open and ready.
   bool Connect();
@@ -27,7 +27,7 @@ class RelayControl {
   bool OpenPort(int n, uint64_t epoch);
   // Tells the trace what an off is about to throw away.
   void TraceDiscards();
-  Program& p_;
+  RelayContext& ctx_;
 };
 
 }  // namespace zelkora

@@ -6,17 +6,16 @@
 
 namespace zelkora {
 
-class Program;
+struct RelayContext;
 
 class StartupShutdown {
  public:
-  explicit StartupShutdown(Program& program) : p_(program) {}
-
-  // The text value under the settings key that names the traffic trace's file.
-  static constexpr const char* TraceFileValue = "TraceFile";
+  explicit StartupShutdown(RelayContext& context) : ctx_(context) {}
 
   // Whether the argument string marks an automatic start: exactly one of the six switches.
   static bool IsAutoStartSwitch(const std::string& arguments);
+  // The text value under the settings key that names the traffic trace's file.
+  static constexpr const char* TraceFileValue = "TraceFile";
 
   // Runs start-up. False when another instance runs: the caller ends at once, status 0.
   bool StartUp(const std::string& arguments);
@@ -33,7 +32,7 @@ class StartupShutdown {
  private:
   // Opens the traffic trace when the settings name a file for it.
   void OpenTrace();
-  Program& p_;
+  RelayContext& ctx_;
   bool settingsLoaded_ = false;
   bool shutDownDone_ = false;
 };

@@ -2,7 +2,7 @@
 // The countdown window after a fatal port fault; it renders the countdown logic. One
 // window serves every fault of a run (see WindowSet).
 
-#include "relay/AutoStartDialog.h"
+#include "dialogs/AutoStartDialog.h"
 #include "ui/DialogWindow.h"
 
 class QLabel;

@@ -21,7 +21,7 @@ struct Snapshot {
   size_t timers = 0;
   size_t running = 0;
   size_t events = 0;
-  std::array<Gauge, 2> in{}, out{};
+  PortPair<Gauge> in{}, out{};
 };
 
 Snapshot Take(World& w) {
@@ -42,11 +42,11 @@ TEST(ThirtyDaysSim, NothingIsLostMiscountedOrLeftBehind) {
   s.ResetCounters = false;
   s.FlushingBUF = true;
   s.UpdateRate = 1;
-  for (int n = 1; n <= 2; ++n) s.port(n).Speed = 13;  // 115200 bit/s
+  for (int n = 1; n <= 2; ++n) s.COM(n).Speed = 13;  // 115200 bit/s
   ASSERT_TRUE(w.start());
   auto recording = std::make_unique<test::RecordingTrace>();
   test::RecordingTrace& trace = *recording;
-  w.program.trace().open(std::move(recording));
+  w.program.trace.open(std::move(recording));
   ASSERT_TRUE(w.on());
   w.advance(1000);
   const Snapshot atStart = Take(w);
@@ -58,8 +58,8 @@ TEST(ThirtyDaysSim, NothingIsLostMiscountedOrLeftBehind) {
   const double totalBack = static_cast<double>(perHourBack) * 24 * kDays;
   const double startThere = 4096.0 * 1048576 + 1572864 - totalThere;  // ends at 4097.5 MB
   const double startBack = 8192.0 * 1048576 + 262144 - totalBack;     // ends at 8192.25 MB
-  w.run().transferred(1) = startThere;
-  w.run().transferred(2) = startBack;
+  w.run().Transferred(1) = startThere;
+  w.run().Transferred(2) = startBack;
 
   auto send = [&](SimSerialDevice& device, std::vector<uint8_t>& log, size_t n, uint32_t seed) {
     const auto bytes = World::pattern(n, seed);
@@ -120,8 +120,8 @@ TEST(ThirtyDaysSim, NothingIsLostMiscountedOrLeftBehind) {
       EXPECT_TRUE(w.runUntil([&] { return w.state() == RelayState::Off; }, 10000));
       ++drains;
       s.UpdateRate = static_cast<int16_t>(s.UpdateRate == 1 ? 2 : 1);
-      w.program.params.ApplySettings();
-      w.program.status.RefreshStatus();
+      w.program.portParameters.ApplySettings();
+      w.program.statusDisplay.RefreshStatus();
       w.advance(60 * 1000);
       EXPECT_TRUE(w.click(World::Button::ON));
     }
@@ -134,7 +134,7 @@ TEST(ThirtyDaysSim, NothingIsLostMiscountedOrLeftBehind) {
     ASSERT_TRUE(w.click(World::Button::OFF));
     ASSERT_TRUE(w.runUntil([&] { return w.state() == RelayState::Off; }, 10000));
     s.UpdateRate = 1;
-    w.program.params.ApplySettings();
+    w.program.portParameters.ApplySettings();
     ASSERT_TRUE(w.click(World::Button::ON));
     w.advance(1000);
   }
@@ -147,12 +147,12 @@ TEST(ThirtyDaysSim, NothingIsLostMiscountedOrLeftBehind) {
   EXPECT_EQ(trace.bytes[1], back);
 
   EXPECT_EQ(static_cast<double>(there.size()), totalThere);
-  EXPECT_EQ(w.run().transferred(1), startThere + totalThere);
-  EXPECT_EQ(w.run().transferred(2), startBack + totalBack);
-  EXPECT_GT(w.run().transferred(1), 4294967296.0);
-  w.program.status.RefreshCounters(false);
-  EXPECT_EQ(w.model().lblThrough[0], "4097.500 Мб");
-  EXPECT_EQ(w.model().lblThrough[1], "8192.250 Мб");
+  EXPECT_EQ(w.run().Transferred(1), startThere + totalThere);
+  EXPECT_EQ(w.run().Transferred(2), startBack + totalBack);
+  EXPECT_GT(w.run().Transferred(1), 4294967296.0);
+  w.program.statusDisplay.RefreshCounters(false);
+  EXPECT_EQ(w.model().lblThrough(1), "4097.500 Мб");
+  EXPECT_EQ(w.model().lblThrough(2), "8192.250 Мб");
 
   EXPECT_EQ(countdowns, std::vector<int64_t>(180, 15000));
   EXPECT_EQ(pauses, 4 * kDays);
@@ -163,9 +163,9 @@ TEST(ThirtyDaysSim, NothingIsLostMiscountedOrLeftBehind) {
   EXPECT_EQ(atEnd.timers, atStart.timers);
   EXPECT_EQ(atEnd.running, atStart.running);
   EXPECT_EQ(atEnd.events, atStart.events);
-  for (size_t i = 0; i < 2; ++i) {
-    EXPECT_FLOAT_EQ(atEnd.in[i].max, atStart.in[i].max);
-    EXPECT_FLOAT_EQ(atEnd.out[i].max, atStart.out[i].max);
+  for (int n = 1; n <= 2; ++n) {
+    EXPECT_FLOAT_EQ(atEnd.in(n).max, atStart.in(n).max);
+    EXPECT_FLOAT_EQ(atEnd.out(n).max, atStart.out(n).max);
   }
   EXPECT_EQ(w.com1.lostBytes() + w.com2.lostBytes(), 0);
   EXPECT_EQ(w.com1.droppedBytes() + w.com2.droppedBytes(), 0);

@@ -19,7 +19,7 @@ class TraceSim : public ::testing::Test {
     ASSERT_TRUE(w.start());
     auto recording = std::make_unique<test::RecordingTrace>();
     trace = recording.get();
-    w.program.trace().open(std::move(recording));
+    w.program.trace.open(std::move(recording));
     ASSERT_TRUE(w.on());
   }
   World w;
@@ -51,7 +51,7 @@ TEST_F(TraceSim, BlocksLinesPauseAndWhatAnOffThrowsAway) {
   EXPECT_EQ(trace->bytes[1], back);
   EXPECT_EQ(trace->events,
             (Strings{"on COM2 COM3", "1 CD on", "1 RI", "pause", "unsent 2 50", "off"}));
-  EXPECT_DOUBLE_EQ(w.run().transferred(1), static_cast<double>(relayed.size()));
+  EXPECT_DOUBLE_EQ(w.run().Transferred(1), static_cast<double>(relayed.size()));
 }
 
 TEST_F(TraceSim, BytesADrainDoesNotTakeAreDiscarded) {

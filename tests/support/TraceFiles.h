@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "support/ProgramProcess.h"
+#include "support/TempDir.h"
 
 namespace zelkora::test {
 
