@@ -12,9 +12,10 @@
 #include "platform/linux/RegistryFile.h"
 #include "platform/linux/TerminationSignals.h"
 #include "platform/linux/TermiosCommPort.h"
+#include "platform/linux/TraceWriter.h"
 #include "platform/linux/XdgAutostart.h"
 #include "platform/linux/XdgShell.h"
-#include "relay/Program.h"
+#include "program/Program.h"
 #include "ui/QtClipboard.h"
 #include "ui/QtEventLoop.h"
 #include "ui/QtOperator.h"
@@ -59,17 +60,20 @@ int main(int argc, char** argv) {
   QtOperator op(&window);
 
   // The adapter description, bytes as stored (Windows-1251); the settings dialog decodes it.
-  Program program(
-      {registry, loop, com1, com2, io, process, system, instance, shell, autostart, clipboard},
-      {op, window, tray, &WindowSet::adapterDescription});
+  auto openTrace = [](const std::string& path) -> std::unique_ptr<TrafficTrace> {
+    return std::make_unique<TraceWriter>(path);
+  };
+  Program program({registry, loop, com1, com2, io, process, system, instance, shell, autostart,
+                   clipboard, openTrace},
+                  {op, window, tray, &WindowSet::adapterDescription});
   window.bind(program);
   WindowSet::registerDialogs(op, program, window);
-  tray.MouseDown = [&program](int button) { program.tray.Tray_MouseDown(button); };
-  tray.DblClick = [&program](int button) { program.tray.Tray_DblClick(button); };
-  TerminationSignals termination(loop, [&program] { program.life.Terminate(); });
+  tray.MouseDown = [&program](int button) { program.trayMenu.Tray_MouseDown(button); };
+  tray.DblClick = [&program](int button) { program.trayMenu.Tray_DblClick(button); };
+  TerminationSignals termination(loop, [&program] { program.startupShutdown.Terminate(); });
   QObject::connect(&app, &QGuiApplication::commitDataRequest,
-                   [&program](QSessionManager&) { program.life.Terminate(); });
+                   [&program](QSessionManager&) { program.startupShutdown.Terminate(); });
 
-  if (!program.life.StartUp(arguments)) return 0;
+  if (!program.startupShutdown.StartUp(arguments)) return 0;
   return QApplication::exec();
 }

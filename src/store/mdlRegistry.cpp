@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "model/Operator.h"
+#include "model/Texts.h"
 #include "platform/ProcessControl.h"
-#include "relay/Operator.h"
-#include "relay/Texts.h"
 
 namespace zelkora {
 

@@ -79,8 +79,8 @@ TEST_F(SettingsFileTest, AFileThatCannotBeWrittenEndsATerminationWithStatus1AndT
   };
   for (const Case c : {Case{"only settings change", false}, Case{"the autorun entry too", true}}) {
     SCOPED_TRACE(c.what);
-    std::string text = Replaced(settled(), "\"LastCplON\"=dword:00000001",
-                                "\"LastCplON\"=dword:00000000");
+    std::string text =
+        Replaced(settled(), "\"LastCplON\"=dword:00000001", "\"LastCplON\"=dword:00000000");
     if (c.runValueChanges) text = Replaced(text, "\"Zelkora\"=\"\"\n", "");
     WriteFile(registry(), text);
     ::chmod(registry().c_str(), 0444);

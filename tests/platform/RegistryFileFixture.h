@@ -3,18 +3,16 @@
 // registry, for the tests of the registry file.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/Registry.h"
+#include "support/TempDir.h"
 
 namespace zelkora::test {
 
@@ -22,17 +20,6 @@ namespace fs = std::filesystem;
 
 inline constexpr const char* SettingsKey = "SOFTWARE\\Devodovazar\\Zelkora";
 inline constexpr const char* RunKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
-
-inline std::string readText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-inline void writeText(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
 
 // The data of a REG_SZ: the text and one NUL.
 inline std::vector<uint8_t> textData(const std::string& text) {
@@ -54,13 +41,10 @@ inline std::vector<std::string> folderEntries(const fs::path& folder) {
 class RegistryFileFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/zelkora-registry-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root = pattern;
+    root = temp.path();
     folder = root / "config" / "zelkora";
     file = folder / "registry.reg";
   }
-  void TearDown() override { fs::remove_all(root); }
 
   // Creates the key, writes one value, closes the key; the first failing call's code.
   static long put(Registry& registry, const std::string& path, const std::string& name,
@@ -95,6 +79,7 @@ class RegistryFileFixture : public ::testing::Test {
     return std::make_pair(type, data);
   }
 
+  TempDir temp;
   fs::path root, folder, file;
 };
 

@@ -51,7 +51,7 @@ TEST_F(RegistryFilePlacementTest, ALinkedSettingsFileStaysALinkAndItsTargetIsRew
       linkTexts.push_back(linkText);
     }
     const fs::path target = root / c.target;
-    if (c.targetExists) writeText(target, before);
+    if (c.targetExists) WriteFile(target, before);
 
     {
       RegistryFile registry(file.string());
@@ -62,7 +62,7 @@ TEST_F(RegistryFilePlacementTest, ALinkedSettingsFileStaysALinkAndItsTargetIsRew
       ASSERT_TRUE(fs::is_symlink(link)) << link;
       EXPECT_EQ(fs::read_symlink(link).string(), linkTexts[i]);
     }
-    EXPECT_EQ(readText(target), (c.targetExists ? before
+    EXPECT_EQ(ReadFile(target), (c.targetExists ? before
                                                 : "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\"
                                                   "Devodovazar]\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\"
                                                   "Devodovazar\\Zelkora]\n") +
@@ -109,7 +109,7 @@ TEST_F(RegistryFilePlacementTest, ANewFileHonoursTheUmaskAndAnOldOneKeepsItsMode
     fs::remove_all(root / "config");
     if (c.existing) {
       fs::create_directories(folder);
-      writeText(file, "REGEDIT4\n");
+      WriteFile(file, "REGEDIT4\n");
       ::chmod(file.c_str(), *c.existing);
     }
     ::umask(c.umask);

@@ -23,11 +23,11 @@ namespace zelkora {
 namespace {
 
 using RegistryFileTest = test::RegistryFileFixture;
-using test::readText;
+using test::ReadFile;
 using test::RunKey;
 using test::SettingsKey;
 using test::textData;
-using test::writeText;
+using test::WriteFile;
 namespace fs = std::filesystem;
 
 TEST_F(RegistryFileTest, WritesEveryKindOfValueInExportFormatAndReadsItBackByteForByte) {
@@ -62,7 +62,7 @@ TEST_F(RegistryFileTest, WritesEveryKindOfValueInExportFormatAndReadsItBackByteF
     }
     ASSERT_EQ(put(registry, RunKey, "Zelkora", REG_SZ, {0}), ERROR_SUCCESS);
   }
-  EXPECT_EQ(readText(file),
+  EXPECT_EQ(ReadFile(file),
             "REGEDIT4\n"
             "\n"
             "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Devodovazar]\n"
@@ -121,7 +121,7 @@ TEST_F(RegistryFileTest, ReadsAHandWrittenFileAndKeepsWhatItCannotRead) {
   const std::string later = "\"Later\"=hex:\r\n@=\"d\"\r\n";
   const std::string original =
       head + old + "[hkey_local_machine\\software\\devodovazar\\zelkora]\r\n" + later;
-  writeText(file, original);
+  WriteFile(file, original);
 
   RegistryFile registry(file.string());
   using Stored = std::pair<uint32_t, std::vector<uint8_t>>;
@@ -135,17 +135,17 @@ TEST_F(RegistryFileTest, ReadsAHandWrittenFileAndKeepsWhatItCannotRead) {
   EXPECT_EQ(get(registry, SettingsKey, ""), Stored(REG_SZ, {'d', 0}));
   EXPECT_FALSE(get(registry, SettingsKey, "Bad"));
   EXPECT_FALSE(get(registry, SettingsKey, "Lost"));
-  EXPECT_EQ(readText(file), original) << "reading never writes";
+  EXPECT_EQ(ReadFile(file), original) << "reading never writes";
 
   // Every line stays as it was, and the second section of the key joins the first.
   ASSERT_EQ(putDword(registry, "LogoType", 1), ERROR_SUCCESS);
-  EXPECT_EQ(readText(file), head + later + "\"LogoType\"=dword:00000001\r\n" + old);
-  EXPECT_EQ(readText(registry.backupPath()), original);
+  EXPECT_EQ(ReadFile(file), head + later + "\"LogoType\"=dword:00000001\r\n" + old);
+  EXPECT_EQ(ReadFile(registry.backupPath()), original);
 
   // The copy is made once: a later rewrite leaves it alone.
-  writeText(registry.backupPath(), "older copy");
+  WriteFile(registry.backupPath(), "older copy");
   ASSERT_EQ(putDword(registry, "LogoType", 2), ERROR_SUCCESS);
-  EXPECT_EQ(readText(registry.backupPath()), "older copy");
+  EXPECT_EQ(ReadFile(registry.backupPath()), "older copy");
 }
 
 TEST_F(RegistryFileTest, ReplacedValuesKeepTheirLineAndEditsOfOthersAreSeen) {
@@ -158,7 +158,7 @@ TEST_F(RegistryFileTest, ReplacedValuesKeepTheirLineAndEditsOfOthersAreSeen) {
   const std::string keyLines =
       "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Devodovazar]\n\n"
       "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Devodovazar\\Zelkora]\n";
-  EXPECT_EQ(readText(file), keyLines +
+  EXPECT_EQ(ReadFile(file), keyLines +
                                 "\"LogoType\"=dword:00000002\n"
                                 "\"NonFirstRun\"=dword:00000000\n"
                                 "\"PosMainX\"=dword:00000003\n");
@@ -166,7 +166,7 @@ TEST_F(RegistryFileTest, ReplacedValuesKeepTheirLineAndEditsOfOthersAreSeen) {
   // An open handle sees what the operator changed in the file since.
   HKEY key = 0;
   ASSERT_EQ(first.RegOpenKeyA(HKEY_LOCAL_MACHINE, SettingsKey, &key), ERROR_SUCCESS);
-  writeText(file, keyLines + "\"LogoType\"=dword:00000000\n");
+  WriteFile(file, keyLines + "\"LogoType\"=dword:00000000\n");
   uint8_t buffer[4] = {9, 9, 9, 9};
   uint32_t size = sizeof buffer;
   ASSERT_EQ(first.RegQueryValueExA(key, "LogoType", nullptr, buffer, &size), ERROR_SUCCESS);
@@ -187,7 +187,7 @@ TEST_F(RegistryFileTest, AMissingFileIsAnEmptyStoreWithTheSystemKeys) {
 
   const uint8_t empty[] = {0};
   ASSERT_EQ(registry.RegSetValueExA(run, "Zelkora", REG_SZ, empty, 1), ERROR_SUCCESS);
-  EXPECT_EQ(readText(file),
+  EXPECT_EQ(ReadFile(file),
             "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run]\n"
             "\"Zelkora\"=\"\"\n");
   EXPECT_TRUE(fs::exists(registry.lockPath()));
@@ -202,34 +202,34 @@ TEST_F(RegistryFileTest, UnusableFilesFailEveryCallAndLoseNothing) {
       "\"LogoType\"=dword:00000001\n";
 
   {  // The folder's place is taken by a regular file.
-    writeText(root / "plain", "not a folder");
+    WriteFile(root / "plain", "not a folder");
     RegistryFile registry((root / "plain" / "registry.reg").string());
     HKEY key = 0;
     EXPECT_EQ(registry.RegCreateKeyA(HKEY_LOCAL_MACHINE, SettingsKey, &key), ERROR_ACCESS_DENIED);
     EXPECT_EQ(registry.RegOpenKeyA(HKEY_LOCAL_MACHINE, RunKey, &key), ERROR_ACCESS_DENIED);
-    EXPECT_EQ(readText(root / "plain"), "not a folder");
+    EXPECT_EQ(ReadFile(root / "plain"), "not a folder");
   }
   {  // A folder stands where the file should be.
     fs::create_directories(file);
-    writeText(file / "keep", "x");
+    WriteFile(file / "keep", "x");
     RegistryFile registry(file.string());
     HKEY key = 0;
     EXPECT_EQ(registry.RegOpenKeyA(HKEY_LOCAL_MACHINE, RunKey, &key), ERROR_ACCESS_DENIED);
     EXPECT_EQ(registry.RegCreateKeyA(HKEY_LOCAL_MACHINE, SettingsKey, &key), ERROR_ACCESS_DENIED);
-    EXPECT_EQ(readText(file / "keep"), "x");
+    EXPECT_EQ(ReadFile(file / "keep"), "x");
     fs::remove_all(file);
   }
   {  // A read-only file is read but never replaced.
-    writeText(file, intact);
+    WriteFile(file, intact);
     fs::permissions(file, fs::perms::owner_read | fs::perms::group_read);
     RegistryFile registry(file.string());
     EXPECT_EQ(putDword(registry, "LogoType", 2), ERROR_ACCESS_DENIED);
     EXPECT_EQ(get(registry, SettingsKey, "LogoType")->second, (std::vector<uint8_t>{1, 0, 0, 0}));
-    EXPECT_EQ(readText(file), intact);
+    EXPECT_EQ(ReadFile(file), intact);
     fs::permissions(file, fs::perms::owner_all);
   }
   {  // Another holder of the lock: the call gives up instead of waiting for ever.
-    writeText(file, intact);
+    WriteFile(file, intact);
     RegistryFile registry(file.string(), 0);
     const int other = ::open(registry.lockPath().c_str(), O_RDWR | O_CREAT, 0644);
     ASSERT_GE(other, 0);
@@ -237,7 +237,7 @@ TEST_F(RegistryFileTest, UnusableFilesFailEveryCallAndLoseNothing) {
     HKEY key = 0;
     EXPECT_EQ(registry.RegOpenKeyA(HKEY_LOCAL_MACHINE, RunKey, &key), ERROR_ACCESS_DENIED);
     EXPECT_EQ(putDword(registry, "LogoType", 2), ERROR_ACCESS_DENIED);
-    EXPECT_EQ(readText(file), intact);
+    EXPECT_EQ(ReadFile(file), intact);
     ::flock(other, LOCK_UN);
     EXPECT_EQ(putDword(registry, "LogoType", 2), ERROR_SUCCESS) << "an unlocked holder is no bar";
     ::close(other);
@@ -249,7 +249,7 @@ TEST_F(RegistryFileTest, AWriteThatBreaksOffLeavesTheOldFileWhole) {
   const std::string intact =
       "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Devodovazar\\Zelkora]\n"
       "\"LogoType\"=dword:00000001\n";
-  writeText(file, intact);
+  WriteFile(file, intact);
   // A file size limit makes the new file's write fail even for root; a child process
   // carries the limit so that nothing else in the tests meets it.
   const pid_t child = ::fork();
@@ -266,7 +266,7 @@ TEST_F(RegistryFileTest, AWriteThatBreaksOffLeavesTheOldFileWhole) {
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the call reports the failure";
-  EXPECT_EQ(readText(file), intact);
+  EXPECT_EQ(ReadFile(file), intact);
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(folder)) {
     left.push_back(entry.path().filename().string());

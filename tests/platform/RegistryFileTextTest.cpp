@@ -2,8 +2,8 @@
 // as they were, an unreadable value is replaced where it stands, and an export of the
 // system the layout comes from is read and written back in the program's own format.
 
-#include "platform/linux/RegistryFile.h"
 #include "RegistryFileFixture.h"
+#include "platform/linux/RegistryFile.h"
 
 namespace zelkora::test {
 namespace {
@@ -34,7 +34,7 @@ std::string utf16le(const std::string& utf8) {
 
 TEST_F(RegistryFileTextTest, LinesTheProgramDidNotChangeStayByteForByte) {
   fs::create_directories(folder);
-  writeText(file,
+  WriteFile(file,
             "REGEDIT4\r\n"
             "; made by hand\r\n"
             "\r\n"
@@ -53,7 +53,7 @@ TEST_F(RegistryFileTextTest, LinesTheProgramDidNotChangeStayByteForByte) {
   ASSERT_EQ(putDword(registry, "LogoType", 5), ERROR_SUCCESS);
   ASSERT_EQ(put(registry, "SOFTWARE\\Other", "New", REG_DWORD, {1, 0, 0, 0}), ERROR_SUCCESS);
   ASSERT_EQ(put(registry, "SOFTWARE\\Third", "V", REG_SZ, textData("x")), ERROR_SUCCESS);
-  EXPECT_EQ(readText(file),
+  EXPECT_EQ(ReadFile(file),
             "REGEDIT4\r\n"
             "; made by hand\r\n"
             "\r\n"
@@ -89,13 +89,13 @@ TEST_F(RegistryFileTextTest, AnUnreadableValueIsReplacedWhereItStands) {
         "\"PosMainX\"=dword:00000003\n";
     const std::string tail = "\"PosMainY\"=dword:00000004\n";
     const std::string original = head + line + "\n" + tail;
-    writeText(file, original);
+    WriteFile(file, original);
     RegistryFile registry(file.string());
     EXPECT_FALSE(get(registry, SettingsKey, "LogoType")) << "an unreadable value is missing";
     ASSERT_EQ(putDword(registry, "LogoType", 1), ERROR_SUCCESS);
     const std::string name = line.substr(0, line.find('=') + 1);
-    EXPECT_EQ(readText(file), head + name + "dword:00000001\n" + tail);
-    EXPECT_EQ(readText(registry.backupPath()), original);
+    EXPECT_EQ(ReadFile(file), head + name + "dword:00000001\n" + tail);
+    EXPECT_EQ(ReadFile(registry.backupPath()), original);
   }
 }
 
@@ -124,7 +124,7 @@ TEST_F(RegistryFileTextTest, AnExportOfTheOtherSystemIsReadAndWrittenBackInTheOw
     SCOPED_TRACE(c.what);
     fs::remove_all(folder);
     fs::create_directories(folder);
-    writeText(file, c.bytes);
+    WriteFile(file, c.bytes);
     RegistryFile registry(file.string());
     using Stored = std::pair<uint32_t, std::vector<uint8_t>>;
     EXPECT_EQ(get(registry, SettingsKey, "LogoType"), Stored(REG_DWORD, {1, 0, 0, 0}));
@@ -132,10 +132,10 @@ TEST_F(RegistryFileTextTest, AnExportOfTheOtherSystemIsReadAndWrittenBackInTheOw
     EXPECT_EQ(get(registry, SettingsKey, "Expand"), Stored(2, {0x25, 0, 0x41, 0, 0, 0}));
     EXPECT_EQ(get(registry, RunKey, "Zelkora"),
               Stored(REG_SZ, textData("C:\\Tools\\relay.exe /a")));
-    EXPECT_EQ(readText(file), c.bytes) << "reading never writes";
+    EXPECT_EQ(ReadFile(file), c.bytes) << "reading never writes";
 
     ASSERT_EQ(putDword(registry, "NonFirstRun", 1), ERROR_SUCCESS);
-    EXPECT_EQ(readText(file),
+    EXPECT_EQ(ReadFile(file),
               "REGEDIT4\n"
               "\n"
               "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Devodovazar\\Zelkora]\n"
@@ -147,7 +147,7 @@ TEST_F(RegistryFileTextTest, AnExportOfTheOtherSystemIsReadAndWrittenBackInTheOw
               "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run]\n"
               "\"Zelkora\"=\"C:\\\\Tools\\\\relay.exe /a\"\n"
               "\n");
-    EXPECT_EQ(readText(registry.backupPath()), c.bytes) << "the original is kept";
+    EXPECT_EQ(ReadFile(registry.backupPath()), c.bytes) << "the original is kept";
   }
 }
 

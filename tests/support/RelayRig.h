@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "model/PortPair.h"
 #include "support/ProgramProcess.h"
 #include "support/PtyPair.h"
 
@@ -19,7 +20,9 @@ struct RelayOptions {
   int duplex = 0;   // 0 both ways, 1 port 1 -> port 2 only, 2 port 2 -> port 1 only
   int bufSize = 2;  // buffer step 0..6
   bool autoStart = false;
-  int autoStartTime = 1;  // countdown of 5 s per step
+  int autoStartTime = 1;        // countdown of 5 s per step
+  std::string traceFile = {};   // the settings' TraceFile; no trace when empty
+  bool panelAtTopLeft = false;  // the panel shown at start, at the screen's top left corner
 };
 
 class RelayRig {
@@ -36,7 +39,7 @@ class RelayRig {
   const TempDir& home() const { return home_; }
 
   // The master of port n's cable (n is 1 or 2).
-  PtyPair& farEnd(int n) { return *far_[static_cast<size_t>(n - 1)]; }
+  PtyPair& farEnd(int n) { return *far_(n); }
   // A new cable on port n: a fresh pair, the program's link pointed at its slave.
   void replaceFarEnd(int n);
 
@@ -58,7 +61,7 @@ class RelayRig {
 
   RelayOptions options_;
   TempDir home_;
-  std::unique_ptr<PtyPair> far_[2];
+  PortPair<std::unique_ptr<PtyPair>> far_;
   ProgramProcess program_;
 };
 
