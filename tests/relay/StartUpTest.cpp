@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/OfflineProgram.h"
+#include "support/RecordingTrace.h"
 
 namespace zelkora::test {
 namespace {
@@ -192,7 +193,13 @@ TEST_F(StartUpTest, TerminationSwitchesTheRelayOffAndSaves) {
   EXPECT_FALSE(p.tray.inTray());
 }
 
-TEST_F(StartUpTest, TerminationShowsNoBoxWhateverTheSaveMeets) {
+TEST_F(StartUpTest, TerminationShowsNoBoxWhateverTheSaveMeetsAndWritesOutTheTrace) {
+  // A trace that tells when it is written out and closed.
+  struct ClosingTrace : RecordingTrace {
+    explicit ClosingTrace(bool& closed) : closed_(closed) {}
+    ~ClosingTrace() override { closed_ = true; }
+    bool& closed_;
+  };
   struct Case {
     const char* what;
     MemoryRegistry::Call call;
@@ -210,6 +217,8 @@ TEST_F(StartUpTest, TerminationShowsNoBoxWhateverTheSaveMeets) {
     q.registry.setDword(kKey, "NonFirstRun", 1);
     q.registry.setDword(kKey, "LogoType", 0);
     ASSERT_TRUE(q->startupShutdown.StartUp(""));
+    bool traceClosed = false;
+    q->trace.open(std::make_unique<ClosingTrace>(traceClosed));
     q.registry.failAlways(c.call, c.match);
     try {
       q->startupShutdown.Terminate();
@@ -219,6 +228,7 @@ TEST_F(StartUpTest, TerminationShowsNoBoxWhateverTheSaveMeets) {
     }
     EXPECT_TRUE(q.op.messages.empty());
     EXPECT_EQ(q.process.errors.size(), 1u) << "the failure is told on the error output";
+    EXPECT_TRUE(traceClosed) << "the process ends without unwinding";
   }
 }
 
