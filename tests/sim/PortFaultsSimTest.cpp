@@ -189,13 +189,14 @@ TEST(PortFaultsSim, StopCancelsTheRestartAndStartRestartsAtOnce) {
   }
 }
 
+// The harmless errors the port on Linux raises; the others the control names are in the
+// relay's own tests.
 TEST(PortFaultsSim, HarmlessErrorsLeaveTheRelayRunning) {
-  for (int code : {comm::comEventBreak, comm::comEventCTSTO, comm::comEventDSRTO,
-                   comm::comEventCDTO, comm::comEventRxParity, 1234}) {
+  for (int code : {comm::comEventBreak, comm::comEventRxParity}) {
     SCOPED_TRACE(code);
     for (int n = 1; n <= 2; ++n) {
       Running r(false);
-      r.w.fault(n, code);
+      ASSERT_TRUE(r.w.fault(n, code));
       r.w.loop.settle();
       EXPECT_EQ(r.w.state(), RelayState::On);
       EXPECT_FALSE(r.w.run().InEvent);
