@@ -1,169 +1,36 @@
 // Benchmark: the built program relaying between two pseudo-terminal cables, side by side
-// with socat relaying the same kind of cables in the same run, at the buffer steps given.
+// with socat relaying the same kind of cables in the same run.
 //
-//   relay_bench <path of zelkora> [--megabytes N] [--rounds N] [--steps 2,6] [--repeat N]
-//               [--priority 1..4]
+//   relay_bench <path of zelkora> [--mode all|throughput|line|idle] [--megabytes N]
+//               [--rounds N] [--steps 2,6] [--repeat N] [--priority 1..4]
+//               [--rate BYTES_PER_S] [--burst N] [--seconds N]
 //
-// For each relay: throughput one way and both ways at once (every byte checked), the
-// round trip of one byte (port 1's far end -> port 2's far end -> back), CPU seconds per
-// 100 MB relayed (from /proc/<pid>/stat over the throughput runs) and peak memory (VmHWM).
+// throughput, at each buffer step given: throughput one way and both ways at once (every
+// byte checked), the round trip of one byte (port 1's far end -> port 2's far end ->
+// back), CPU seconds per 100 MB relayed and wake-ups per MB (over the throughput runs),
+// peak memory (VmHWM).
+// line: both ways at once at a line's pace (default 11520 bytes a second each way, as
+// 115200 bit/s, in bursts of 16 bytes, for 10 s): CPU milliseconds and wake-ups per
+// second, and the time a burst takes from far end to far end (median, 99th percentile).
+// idle: the program's wake-ups per second with the relay off and with it on and idle.
 // Each figure is the median of the repeated runs, the two relays taking turns, so that
 // other load on the machine weighs on both alike. Both run in the same scheduling class:
 // the program's setting Priority (3, high, by default) and socat put into the class that
-// setting stands for.
-
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
+// setting stands for. CPU time and wake-ups count every thread of the relay.
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <random>
-#include <sstream>
+#include <memory>
 #include <stdexcept>
-#include <string>
-#include <thread>
-#include <vector>
 
-#include "platform/linux/LinuxProcessControl.h"
-#include "store/mdlProcess.h"
+#include "BenchProcess.h"
+#include "LineRate.h"
 
 namespace zelkora::bench {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr double kMB = 1024.0 * 1024.0;
-
-[[noreturn]] void Fail(const std::string& what) {
-  std::fprintf(stderr, "relay_bench: %s\n", what.c_str());
-  std::exit(1);
-}
-
-// The far end of a cable: a pseudo-terminal master; the relay opens the slave.
-class FarEnd {
- public:
-  FarEnd() {
-    fd_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    char name[128];
-    if (fd_ < 0 || ::grantpt(fd_) != 0 || ::unlockpt(fd_) != 0 ||
-        ::ptsname_r(fd_, name, sizeof name) != 0) {
-      Fail("no pseudo-terminal");
-    }
-    slave_ = name;
-  }
-  ~FarEnd() { ::close(fd_); }
-  FarEnd(const FarEnd&) = delete;
-  FarEnd& operator=(const FarEnd&) = delete;
-  int fd() const { return fd_; }
-  const std::string& slave() const { return slave_; }
-  // A master reads its slave's modes: raw once the relay has opened and set it up.
-  bool slaveRaw() const {
-    termios t{};
-    return ::tcgetattr(fd_, &t) == 0 && (t.c_lflag & (ICANON | ECHO)) == 0;
-  }
-
- private:
-  int fd_ = -1;
-  std::string slave_;
-};
-
-bool Wait(int fd, short events, Clock::time_point until) {
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
-    if (left.count() < 0) return false;
-    pollfd p{fd, events, 0};
-    const int r = ::poll(&p, 1, static_cast<int>(std::min<int64_t>(left.count(), 100)));
-    if (r > 0) return true;
-    if (r < 0 && errno != EINTR) return false;
-  }
-}
-
-// A relay under test as a child process: its environment is this one's with `env` on top,
-// its error output goes nowhere, and it starts in the scheduling class `priority` (as the
-// program's setting Priority numbers them). Ended with SIGTERM (then SIGKILL) when it goes.
-class Child {
- public:
-  Child(std::vector<std::string> args, const std::map<std::string, std::string>& env,
-        int priority) {
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_ = ::fork();
-    if (pid_ < 0) Fail("cannot fork");
-    if (pid_ == 0) {
-      for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
-      LinuxProcessControl().setPriorityClass(mdlProcess::ClassOf(static_cast<uint8_t>(priority)));
-      const int null = ::open("/dev/null", O_WRONLY);
-      if (null >= 0) ::dup2(null, 2);
-      ::execvp(argv[0], argv.data());
-      ::_exit(127);
-    }
-  }
-  ~Child() {
-    ::kill(pid_, SIGTERM);
-    const auto until = Clock::now() + std::chrono::seconds(10);
-    int status = 0;
-    while (::waitpid(pid_, &status, WNOHANG) == 0) {
-      if (Clock::now() > until) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, &status, 0);
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-  }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-
-  // User and system time so far, in seconds.
-  double cpuSeconds() const {
-    std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    unsigned long long utime = 0, stime = 0;
-    for (int i = 3; fields >> field; ++i) {
-      if (i == 14) utime = std::stoull(field);
-      if (i == 15) {
-        stime = std::stoull(field);
-        break;
-      }
-    }
-    return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
-  }
-  // Peak resident memory in MB.
-  double peakMemoryMB() const { return status("VmHWM:") / 1024.0; }
-  // How often it has gone to sleep and been woken since it started.
-  double wakeUps() const { return status("voluntary_ctxt_switches:"); }
-
- private:
-  double status(const std::string& field) const {
-    std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
-    std::string line;
-    while (std::getline(in, line)) {
-      if (line.rfind(field, 0) == 0) return std::stod(line.substr(field.size()));
-    }
-    return 0;
-  }
-
-  pid_t pid_ = -1;
-};
-
-std::vector<uint8_t> RandomBytes(size_t n, uint32_t seed) {
-  std::mt19937 random(seed);
-  std::vector<uint8_t> v(n);
-  for (uint8_t& b : v) b = static_cast<uint8_t>(random() >> 24);
-  return v;
-}
 
 // One direction of a transfer: a writer and a checking reader on threads of their own.
 struct Stream {
@@ -214,6 +81,7 @@ struct Figures {
   double cpuBothWays = 0;
   double wakeUpsPerMB = 0;
   double peakMB = 0;
+  LineRateFigures line;
 };
 
 // Sends probes from port 1's far end until they pass, then collects all of them.
@@ -281,24 +149,36 @@ std::vector<double> RoundTrips(FarEnd& one, FarEnd& two, int rounds) {
   return us;
 }
 
-Figures Measure(const Child& relay, FarEnd& one, FarEnd& two, size_t bytes, int rounds) {
+// What every run does.
+struct RunPlan {
+  size_t bytes = 64 << 20;
+  int rounds = 2000;
+  int priority = 3;
+  bool throughput = true;
+  bool line = true;
+  LineRatePlan pace;
+};
+
+Figures Measure(const Child& relay, FarEnd& one, FarEnd& two, const RunPlan& plan) {
   WaitUntilRelaying(one, two);
   // What a relay does once at its start (the program lays out and paints its window) is
   // no part of the figures.
   std::this_thread::sleep_for(std::chrono::seconds(1));
   Figures f;
-  const double mb = static_cast<double>(bytes) / kMB;
+  if (plan.line) f.line = MeasureLineRate(relay, one, two, plan.pace);
+  if (!plan.throughput) return f;
+  const double mb = static_cast<double>(plan.bytes) / kMB;
   const double wakeUpsBefore = relay.wakeUps();
   double cpu = relay.cpuSeconds();
-  f.oneWay = mb / Transfer(one, two, bytes, false);
+  f.oneWay = mb / Transfer(one, two, plan.bytes, false);
   f.cpuOneWay = (relay.cpuSeconds() - cpu) / mb * 100.0;
   cpu = relay.cpuSeconds();
-  f.bothWays = 2.0 * mb / Transfer(one, two, bytes, true);
+  f.bothWays = 2.0 * mb / Transfer(one, two, plan.bytes, true);
   f.cpuBothWays = (relay.cpuSeconds() - cpu) / (2.0 * mb) * 100.0;
   f.wakeUpsPerMB = (relay.wakeUps() - wakeUpsBefore) / (3.0 * mb);
-  const std::vector<double> us = RoundTrips(one, two, rounds);
-  f.medianUs = us[us.size() / 2];
-  f.p99Us = us[std::min(us.size() - 1, us.size() * 99 / 100)];
+  const std::vector<double> us = RoundTrips(one, two, plan.rounds);
+  f.medianUs = Quantile(us, 0.5);
+  f.p99Us = Quantile(us, 0.99);
   f.peakMB = relay.peakMemoryMB();
   return f;
 }
@@ -310,82 +190,123 @@ std::string Dword(const std::string& name, int value) {
   return line;
 }
 
-// What every run does: bytes each way, round trips, scheduling class of the relays.
-struct RunPlan {
-  size_t bytes = 64 << 20;
-  int rounds = 2000;
-  int priority = 3;
+// The program on two cables, with a settings file of its own in a folder of its own.
+class ProgramRun {
+ public:
+  ProgramRun(const std::string& exe, int step, int priority, bool relayOn) {
+    dir_ = (std::filesystem::temp_directory_path() / "zelkora-bench-XXXXXX").string();
+    if (::mkdtemp(dir_.data()) == nullptr) Fail("mkdtemp failed");
+    // No splash or first-run box; RTS/CTS, which a pseudo-terminal ignores, so that every
+    // byte value passes.
+    std::string reg = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Devodovazar\\Zelkora]\n";
+    reg += Dword("LogoType", 0) + Dword("NonFirstRun", 1) + Dword("MeON", relayOn ? 1 : 0) +
+           Dword("BufSize", step) + Dword("Priority", priority);
+    for (const std::string p : {"COM1", "COM2"}) {
+      reg += Dword(p + "-Port", p == "COM1" ? 1 : 2) + Dword(p + "-Speed", 13) +
+             Dword(p + "-HandShake", 1);
+    }
+    reg += "\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Devodovazar\\Zelkora\\Ports]\n";
+    reg += "\"COM2\"=\"" + one.slave() + "\"\n\"COM3\"=\"" + two.slave() + "\"\n";
+    std::ofstream(dir_ + "/registry.reg") << reg;
+    child = std::make_unique<Child>(
+        std::vector<std::string>{exe},
+        std::map<std::string, std::string>{{"ZELKORA_REGISTRY", dir_ + "/registry.reg"},
+                                           {"XDG_RUNTIME_DIR", dir_},
+                                           {"XDG_CONFIG_HOME", dir_ + "/config"},
+                                           {"HOME", dir_},
+                                           {"QT_QPA_PLATFORM", "offscreen"}},
+        priority);
+  }
+  ~ProgramRun() {
+    child.reset();
+    std::filesystem::remove_all(dir_);
+  }
+  ProgramRun(const ProgramRun&) = delete;
+  ProgramRun& operator=(const ProgramRun&) = delete;
+
+  FarEnd one, two;
+  std::unique_ptr<Child> child;
+
+ private:
+  std::string dir_;
 };
 
 Figures RunProgram(const std::string& exe, int step, const RunPlan& plan) {
-  FarEnd one, two;
-  std::string dir = (std::filesystem::temp_directory_path() / "zelkora-bench-XXXXXX").string();
-  if (::mkdtemp(dir.data()) == nullptr) Fail("mkdtemp failed");
-  // Relay on at start, no splash or first-run box; RTS/CTS, which a pseudo-terminal
-  // ignores, so that every byte value passes.
-  std::string reg = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Devodovazar\\Zelkora]\n";
-  reg += Dword("LogoType", 0) + Dword("NonFirstRun", 1) + Dword("MeON", 1) +
-         Dword("BufSize", step) + Dword("Priority", plan.priority);
-  for (const std::string p : {"COM1", "COM2"}) {
-    reg += Dword(p + "-Port", p == "COM1" ? 1 : 2) + Dword(p + "-Speed", 13) +
-           Dword(p + "-HandShake", 1);
-  }
-  reg += "\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Devodovazar\\Zelkora\\Ports]\n";
-  reg += "\"COM2\"=\"" + one.slave() + "\"\n\"COM3\"=\"" + two.slave() + "\"\n";
-  std::ofstream(dir + "/registry.reg") << reg;
-  Figures f;
-  {
-    Child program({exe},
-                  {{"ZELKORA_REGISTRY", dir + "/registry.reg"},
-                   {"XDG_RUNTIME_DIR", dir},
-                   {"XDG_CONFIG_HOME", dir + "/config"},
-                   {"HOME", dir},
-                   {"QT_QPA_PLATFORM", "offscreen"}},
-                  plan.priority);
-    f = Measure(program, one, two, plan.bytes, plan.rounds);
-  }
-  std::filesystem::remove_all(dir);
-  return f;
+  ProgramRun run(exe, step, plan.priority, true);
+  return Measure(*run.child, run.one, run.two, plan);
 }
 
 Figures RunSocat(const RunPlan& plan) {
   FarEnd one, two;
   Child socat({"socat", "-b", "8192", one.slave() + ",raw,echo=0", two.slave() + ",raw,echo=0"}, {},
               plan.priority);
-  return Measure(socat, one, two, plan.bytes, plan.rounds);
+  return Measure(socat, one, two, plan);
+}
+
+// Wake-ups per second of the program doing nothing for `seconds`, with the relay off and
+// with it on (UpdateRate 2, the gauge timer's two ticks a second).
+std::pair<double, double> IdleWakeUps(const std::string& exe, int priority, int seconds) {
+  double perSecond[2] = {0, 0};
+  for (int on = 0; on < 2; ++on) {
+    ProgramRun run(exe, 2, priority, on == 1);
+    if (on == 1) WaitUntilRelaying(run.one, run.two);
+    std::this_thread::sleep_for(std::chrono::seconds(2));  // started up and painted
+    const double before = run.child->wakeUps();
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    perSecond[on] = (run.child->wakeUps() - before) / seconds;
+  }
+  return {perSecond[0], perSecond[1]};
 }
 
 // The median of each figure over the runs.
-Figures Median(std::vector<Figures> runs) {
-  auto mid = [&runs](double Figures::*field) {
+Figures Median(const std::vector<Figures>& runs) {
+  auto mid = [&runs](auto get) {
     std::vector<double> v;
-    for (const Figures& f : runs) v.push_back(f.*field);
+    for (const Figures& f : runs) v.push_back(get(f));
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
   };
   Figures m;
-  for (double Figures::*field :
-       {&Figures::oneWay, &Figures::bothWays, &Figures::medianUs, &Figures::p99Us,
-        &Figures::cpuOneWay, &Figures::cpuBothWays, &Figures::wakeUpsPerMB, &Figures::peakMB}) {
-    m.*field = mid(field);
-  }
+  m.oneWay = mid([](const Figures& f) { return f.oneWay; });
+  m.bothWays = mid([](const Figures& f) { return f.bothWays; });
+  m.medianUs = mid([](const Figures& f) { return f.medianUs; });
+  m.p99Us = mid([](const Figures& f) { return f.p99Us; });
+  m.cpuOneWay = mid([](const Figures& f) { return f.cpuOneWay; });
+  m.cpuBothWays = mid([](const Figures& f) { return f.cpuBothWays; });
+  m.wakeUpsPerMB = mid([](const Figures& f) { return f.wakeUpsPerMB; });
+  m.peakMB = mid([](const Figures& f) { return f.peakMB; });
+  m.line.cpuMsPerSecond = mid([](const Figures& f) { return f.line.cpuMsPerSecond; });
+  m.line.wakeUpsPerSecond = mid([](const Figures& f) { return f.line.wakeUpsPerSecond; });
+  m.line.medianUs = mid([](const Figures& f) { return f.line.medianUs; });
+  m.line.p99Us = mid([](const Figures& f) { return f.line.p99Us; });
   return m;
 }
 
-void Print(int step, const Figures& z, const Figures& s) {
+void Row(const char* what, double a, double b) {
+  std::printf("  %-40s %10.2f %10.2f %10.2f\n", what, a, b, b != 0 ? a / b : 0.0);
+}
+
+void PrintThroughput(int step, const Figures& z, const Figures& s) {
   std::printf("\nBuffer step %d\n", step);
-  std::printf("  %-34s %10s %10s %10s\n", "", "zelkora", "socat", "ratio");
-  auto row = [](const char* what, double a, double b) {
-    std::printf("  %-34s %10.2f %10.2f %10.2f\n", what, a, b, b != 0 ? a / b : 0.0);
-  };
-  row("one way, MB/s", z.oneWay, s.oneWay);
-  row("both ways at once, MB/s (sum)", z.bothWays, s.bothWays);
-  row("round trip median, us", z.medianUs, s.medianUs);
-  row("round trip p99, us", z.p99Us, s.p99Us);
-  row("CPU s per 100 MB, one way", z.cpuOneWay, s.cpuOneWay);
-  row("CPU s per 100 MB, both ways", z.cpuBothWays, s.cpuBothWays);
-  row("wake-ups per MB", z.wakeUpsPerMB, s.wakeUpsPerMB);
-  row("peak memory (VmHWM), MB", z.peakMB, s.peakMB);
+  std::printf("  %-40s %10s %10s %10s\n", "", "zelkora", "socat", "ratio");
+  Row("one way, MB/s", z.oneWay, s.oneWay);
+  Row("both ways at once, MB/s (sum)", z.bothWays, s.bothWays);
+  Row("round trip median, us", z.medianUs, s.medianUs);
+  Row("round trip p99, us", z.p99Us, s.p99Us);
+  Row("CPU s per 100 MB, one way", z.cpuOneWay, s.cpuOneWay);
+  Row("CPU s per 100 MB, both ways", z.cpuBothWays, s.cpuBothWays);
+  Row("wake-ups per MB", z.wakeUpsPerMB, s.wakeUpsPerMB);
+  Row("peak memory (VmHWM), MB", z.peakMB, s.peakMB);
+}
+
+void PrintLine(const LineRatePlan& pace, int step, const Figures& z, const Figures& s) {
+  std::printf("\nLine rate: %d bytes/s each way in bursts of %d, %d s, buffer step %d\n",
+              pace.bytesPerSecond, pace.burst, pace.seconds, step);
+  std::printf("  %-40s %10s %10s %10s\n", "", "zelkora", "socat", "ratio");
+  Row("CPU ms per second", z.line.cpuMsPerSecond, s.line.cpuMsPerSecond);
+  Row("wake-ups per second", z.line.wakeUpsPerSecond, s.line.wakeUpsPerSecond);
+  Row("burst latency median, us", z.line.medianUs, s.line.medianUs);
+  Row("burst latency p99, us", z.line.p99Us, s.line.p99Us);
 }
 
 }  // namespace
@@ -395,14 +316,16 @@ int main(int argc, char** argv) {
   using namespace zelkora::bench;
   if (argc < 2) {
     std::fprintf(stderr,
-                 "usage: %s <zelkora> [--megabytes N] [--rounds N] [--steps 2,6] [--repeat N]"
-                 " [--priority 1..4]\n",
+                 "usage: %s <zelkora> [--mode all|throughput|line|idle] [--megabytes N]"
+                 " [--rounds N] [--steps 2,6] [--repeat N] [--priority 1..4] [--rate B/s]"
+                 " [--burst N] [--seconds N]\n",
                  argv[0]);
     return 2;
   }
   const std::string exe = std::filesystem::absolute(argv[1]).string();
   RunPlan plan;
   int repeat = 3;
+  std::string mode = "all";
   std::vector<int> steps{2, 6};
   for (int i = 2; i + 1 < argc; i += 2) {
     const std::string opt = argv[i];
@@ -415,6 +338,14 @@ int main(int argc, char** argv) {
       repeat = std::max(1, std::stoi(value));
     } else if (opt == "--priority") {
       plan.priority = std::clamp(std::stoi(value), 1, 4);
+    } else if (opt == "--mode") {
+      mode = value;
+    } else if (opt == "--rate") {
+      plan.pace.bytesPerSecond = std::max(1, std::stoi(value));
+    } else if (opt == "--burst") {
+      plan.pace.burst = std::max(1, std::stoi(value));
+    } else if (opt == "--seconds") {
+      plan.pace.seconds = std::max(1, std::stoi(value));
     } else if (opt == "--steps") {
       steps.clear();
       std::stringstream list(value);
@@ -423,19 +354,41 @@ int main(int argc, char** argv) {
       Fail("unknown option " + opt);
     }
   }
+  plan.throughput = mode == "all" || mode == "throughput";
+  plan.line = mode == "all" || mode == "line";
   ::signal(SIGPIPE, SIG_IGN);
-  std::printf(
-      "%zu MB one way, %zu MB each way at once, %d round trips of one byte; median of %d runs;"
-      " both relays at priority %d\n",
-      plan.bytes >> 20, plan.bytes >> 20, plan.rounds, repeat, plan.priority);
-  for (int step : steps) {
-    std::vector<Figures> z, s;
-    for (int r = 0; r < repeat; ++r) {
-      if (r % 2 == 1) s.push_back(RunSocat(plan));
-      z.push_back(RunProgram(exe, step, plan));
-      if (r % 2 == 0) s.push_back(RunSocat(plan));
+  std::printf("median of %d runs, both relays at priority %d\n", repeat, plan.priority);
+  if (plan.throughput) {
+    std::printf("%zu MB one way, %zu MB each way at once, %d round trips of one byte\n",
+                plan.bytes >> 20, plan.bytes >> 20, plan.rounds);
+  }
+  if (plan.throughput || plan.line) {
+    for (int step : steps) {
+      std::vector<Figures> z, s;
+      for (int r = 0; r < repeat; ++r) {
+        if (r % 2 == 1) s.push_back(RunSocat(plan));
+        z.push_back(RunProgram(exe, step, plan));
+        if (r % 2 == 0) s.push_back(RunSocat(plan));
+      }
+      const Figures zm = Median(z), sm = Median(s);
+      if (plan.throughput) PrintThroughput(step, zm, sm);
+      if (plan.line) PrintLine(plan.pace, step, zm, sm);
     }
-    Print(step, Median(z), Median(s));
+  }
+  if (mode == "all" || mode == "idle") {
+    std::vector<double> off, on;
+    for (int r = 0; r < repeat; ++r) {
+      const auto [a, b] = IdleWakeUps(exe, plan.priority, 10);
+      off.push_back(a);
+      on.push_back(b);
+    }
+    std::sort(off.begin(), off.end());
+    std::sort(on.begin(), on.end());
+    std::printf("\nIdle, wake-ups per second (10 s each)\n");
+    std::printf("  relay off                                %10.2f   (target 0)\n",
+                off[off.size() / 2]);
+    std::printf("  relay on, no traffic (UpdateRate 2)      %10.2f   (target <= 3)\n",
+                on[on.size() / 2]);
   }
   return 0;
 }

@@ -30,6 +30,8 @@ TEST_P(PortTiming, TheSendEventFollowsTheKernelsQueueAndComesBeforeTheLineRunsDr
   PortBench b(driver(), comm::comNone);
   ASSERT_TRUE(b.port.setPortOpen(true));
   b.port.Output(World::pattern(1000, 1));
+  b.loop.settle();  // the port writes at the end of the pass
+  ASSERT_GT(b.uart->outputQueue(), 0);
   ASSERT_TRUE(b.loop.runUntil([&] { return b.uart->outputQueue() == 0; }, 5000));
   const int64_t queueEmptyUs = b.loop.nowUs();
   EXPECT_GT(b.uart->heldByHardware(), 0u);

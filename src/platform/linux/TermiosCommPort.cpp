@@ -191,7 +191,7 @@ bool TermiosCommPort::open() {
   in_.reset(static_cast<size_t>(inSize_));
   out_.reset(static_cast<size_t>(outSize_));
   gone_ = false;
-  receivePosted_ = sendPosted_ = txFullPosted_ = sendArmed_ = false;
+  receivePosted_ = sendPosted_ = txFullPosted_ = writePosted_ = sendArmed_ = moreMayWait_ = false;
   ++generation_;
   open_ = true;
   reading_ = true;  // the device notices what is readable from its open on
@@ -218,12 +218,14 @@ void TermiosCommPort::close() {
   lines_ = 0;
 }
 
+// The write waits for the end of the current pass of the loop, so that the blocks a
+// handler queues one after the other leave in one system call.
 void TermiosCommPort::Output(const std::vector<uint8_t>& bytes) {
   if (!open_) return;
   const size_t taken = out_.append(bytes);
   if (taken < bytes.size()) postOnce(comm::comEventTxFull, txFullPosted_);
   if (sThreshold_ > 0 && out_.size() >= static_cast<size_t>(sThreshold_)) sendArmed_ = true;
-  writeBlock();
+  if (!writing_ && !breakOn_ && !gone_) postOnce(kWriteOut, writePosted_);
 }
 
 std::vector<uint8_t> TermiosCommPort::Input() {
@@ -250,26 +252,33 @@ bool TermiosCommPort::DSRHolding() const {
 }
 
 void TermiosCommPort::readBlock() {
-  if (!open_ || gone_) return;
+  if (readIn() != Read::Nothing) postOnce(comm::comEvReceive, receivePosted_);
+}
+
+// One read into the input buffer, with the error counters looked at after it. Errors are
+// posted at once; whether the bytes make a receive event is the caller's to decide.
+TermiosCommPort::Read TermiosCommPort::readIn() {
+  if (!open_ || gone_) return Read::Nothing;
   if (in_.space() == 0) {
+    // A full buffer stops the reading only when the device is ready again while it is
+    // still full: the relay usually empties it first, and switching the watch off and on
+    // for every block costs the loop a wake-up each time.
     setReading(false);
-    return;
+    return Read::Nothing;
   }
   const PortDevice::Transfer t = device_.read(in_.room());
-  if (t.status == PortDevice::Transfer::Status::Again) return;
+  if (t.status == PortDevice::Transfer::Status::Again) return Read::Nothing;
   if (t.status == PortDevice::Transfer::Status::Gone) {
     deviceGone();
-    return;
+    return Read::Nothing;
   }
+  moreMayWait_ = t.bytes == in_.space();
   in_.commit(t.bytes);
+  const uint64_t posted = postedCodes_;
   LineCounters now = counters_;
   if (device_.counters(now) == PortDevice::Probe::Ok) reportErrors(now);
-  if (rThreshold_ > 0 && in_.size() >= static_cast<size_t>(rThreshold_)) {
-    postOnce(comm::comEvReceive, receivePosted_);
-  }
-  // A full buffer stops the reading only when the device is ready again while it is
-  // still full (the start of this function): the relay usually empties it first, and
-  // switching the watch off and on for every block costs the loop a wake-up each time.
+  if (rThreshold_ <= 0 || in_.size() < static_cast<size_t>(rThreshold_)) return Read::Nothing;
+  return postedCodes_ == posted ? Read::Data : Read::DataAfterErrors;
 }
 
 void TermiosCommPort::writeBlock() {
@@ -383,6 +392,7 @@ void TermiosCommPort::post(int code) const {
   const std::weak_ptr<int> alive = alive_;
   const uint64_t generation = generation_;
   auto* self = const_cast<TermiosCommPort*>(this);
+  ++self->postedCodes_;
   loop_.post([self, alive, generation, code] {
     if (!alive.expired()) self->deliver(generation, code);
   });
@@ -399,10 +409,15 @@ void TermiosCommPort::postOnce(int code, bool& pending) const {
 void TermiosCommPort::deliver(uint64_t generation, int code) {
   if (generation != generation_ || !open_) return;
   switch (code) {
+    case kWriteOut:
+      writePosted_ = false;
+      writeBlock();
+      return;
     case comm::comEvReceive:
       receivePosted_ = false;
       if (rThreshold_ <= 0 || InBufferCount() < rThreshold_) return;
-      break;
+      deliverReceived(generation);
+      return;
     case comm::comEvSend:
       sendPosted_ = false;
       // Filled again meanwhile: the next fall is owed the event.
@@ -415,12 +430,39 @@ void TermiosCommPort::deliver(uint64_t generation, int code) {
     default:
       break;
   }
-  if (!OnComm) return;
+  raise(code);
+}
+
+bool TermiosCommPort::raise(int code) {
+  if (!OnComm) return true;
   const std::weak_ptr<int> alive = alive_;
   const int previous = event_;
   event_ = code;
   OnComm();
-  if (!alive.expired()) event_ = previous;
+  if (alive.expired()) return false;
+  event_ = previous;
+  return true;
+}
+
+// The read filled the buffer and the handler made room: what waits in the kernel is read
+// and handed over at once, block after block, instead of after another wait for the
+// device. The handler's output of all of them leaves in one write (Output defers it to
+// the end of this pass). A read that came with errors posts its receive event behind
+// them, as any read does; so does the last read a pass allows.
+void TermiosCommPort::deliverReceived(uint64_t generation) {
+  for (int round = 1;; ++round) {
+    if (!raise(comm::comEvReceive)) return;
+    if (!moreMayWait_ || generation != generation_ || !open_ || gone_ || !reading_ ||
+        in_.space() == 0) {
+      return;
+    }
+    const Read read = readIn();
+    if (read == Read::Nothing) return;
+    if (read == Read::DataAfterErrors || round == kReadsPerPass) {
+      postOnce(comm::comEvReceive, receivePosted_);
+      return;
+    }
+  }
 }
 
 }  // namespace zelkora

@@ -48,6 +48,8 @@ class TermiosCommPort : public CommPort {
  public:
   // How often the error counters are looked at while reading is stopped.
   static constexpr int ErrorLookMs = 50;
+  // Blocks read and handed over in one pass of the loop before other sources get a turn.
+  static constexpr int kReadsPerPass = 8;
 
   // On the Linux terminal device; `devicePath` names the device of COMn, e.g.
   // "/dev/ttyS0" (a pseudo-terminal's slave works like any other device).
@@ -105,7 +107,16 @@ class TermiosCommPort : public CommPort {
   bool lineHeld(int bit) const;
   size_t unsent() const;
 
+  // What a read brought: nothing to tell, bytes for a receive event, or bytes whose error
+  // events have been posted (the receive event goes behind them).
+  enum class Read { Nothing, Data, DataAfterErrors };
+  // A code of the port's own among the posted events: the deferred write of Output.
+  static constexpr int kWriteOut = -1;
+
   void readBlock();
+  Read readIn();
+  void deliverReceived(uint64_t generation);
+  bool raise(int code);
   void writeBlock();
   void onLinesChanged();
   void lookAtErrors();
@@ -144,6 +155,7 @@ class TermiosCommPort : public CommPort {
   ByteRing out_;
   bool reading_ = false;
   bool writing_ = false;
+  bool moreMayWait_ = false;           // the last read filled all the room the buffer had
   std::unique_ptr<Timer> drainTimer_;  // looks at the kernel's queue when it should be sent
   std::unique_ptr<Timer> errorTimer_;  // looks at the error counters while reading is stopped
   std::unique_ptr<Timer> breakTimer_;  // waits for the transmitter before a break begins
@@ -154,6 +166,8 @@ class TermiosCommPort : public CommPort {
   bool receivePosted_ = false;
   mutable bool sendPosted_ = false;
   bool txFullPosted_ = false;
+  bool writePosted_ = false;
+  uint64_t postedCodes_ = 0;  // events posted so far
   // The output has been at SThreshold or above since the last send event: its next fall
   // below is owed one.
   bool sendArmed_ = false;
