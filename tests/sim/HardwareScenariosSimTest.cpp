@@ -188,16 +188,7 @@ TEST(UsbAdapterSim, PulledOutMidTransferItFaultsOnceCountsDownAndRestartsWhenBac
   EXPECT_TRUE(w.op.messages.empty());
   EXPECT_EQ(w.uart(2).opens(), 2);
   EXPECT_EQ(w.uart(2).path(), "/dev/ttyS2");
-  // Relaying again, both ways, once what the two devices held back has gone through.
-  ASSERT_TRUE(w.runUntil([&] { return w.modem.waiting() + w.terminal.waiting() == 0; }, 30000));
-  w.advance(1000);
-  const size_t down = w.terminal.receivedBytes.size();
-  const size_t up = w.modem.receivedBytes.size();
-  w.modem.send(World::pattern(100, 7));
-  w.terminal.send(World::pattern(100, 8));
-  w.advance(1000);
-  EXPECT_EQ(w.terminal.receivedBytes.size(), down + 100);
-  EXPECT_EQ(w.modem.receivedBytes.size(), up + 100);
+  w.expectRelaying();
   EXPECT_EQ(w.com1.misuse() + w.com2.misuse(), 0);
 }
 

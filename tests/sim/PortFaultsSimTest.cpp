@@ -40,18 +40,6 @@ struct Running {
     return std::string("Фатальная ошибка порта ") + (n == 1 ? "COM3" : "COM4") +
            " ! Связь прервана!";
   }
-  // Data still passes both ways.
-  void expectRelaying() {
-    w.advance(1000);  // what was on its way has arrived
-    ASSERT_EQ(w.modem.waiting() + w.terminal.waiting(), 0u);
-    const size_t down = w.terminal.receivedBytes.size();
-    const size_t up = w.modem.receivedBytes.size();
-    w.modem.send(World::pattern(100, 3));
-    w.terminal.send(World::pattern(100, 4));
-    w.advance(1000);
-    EXPECT_EQ(w.terminal.receivedBytes.size(), down + 100);
-    EXPECT_EQ(w.modem.receivedBytes.size(), up + 100);
-  }
   World w;
 };
 
@@ -119,7 +107,7 @@ TEST(PortFaultsSim, WithAutoStartTheDialogCountsDownFifteenSecondsAndRestarts) {
     EXPECT_EQ(r.w.state(), RelayState::On);
     EXPECT_EQ(r.w.uart(1).opens(), 2);
     EXPECT_EQ(r.w.uart(2).opens(), 2);
-    r.expectRelaying();
+    r.w.expectRelaying();
     n = 3 - n;
   }
 }
@@ -173,7 +161,7 @@ TEST(PortFaultsSim, StopCancelsTheRestartAndStartRestartsAtOnce) {
     r.w.loop.settle();
     EXPECT_EQ(r.w.loop.nowMs() - faultAt, 2000);
     EXPECT_EQ(r.w.state(), RelayState::On);
-    r.expectRelaying();
+    r.w.expectRelaying();
   }
   {
     // Closed in another way (the system's close keystroke): no restart.
@@ -201,7 +189,7 @@ TEST(PortFaultsSim, HarmlessErrorsLeaveTheRelayRunning) {
       EXPECT_EQ(r.w.state(), RelayState::On);
       EXPECT_FALSE(r.w.run().InEvent);
       EXPECT_TRUE(r.w.op.messages.empty());
-      r.expectRelaying();
+      r.w.expectRelaying();
     }
   }
 }
@@ -233,7 +221,7 @@ TEST(PortFaultsSim, EveryFaultAfterARestartCountsDownAgain) {
     EXPECT_EQ(r.w.state(), RelayState::On);
     r.w.advance(10000);
   }
-  r.expectRelaying();
+  r.w.expectRelaying();
 }
 
 TEST(PortFaultsSim, RealLineFaultsAreReportedToo) {
@@ -303,7 +291,7 @@ TEST(PortFaultsSim, TrayCommandsDuringTheCountdown) {
     r.w.loop.settle();
     EXPECT_EQ(r.w.state(), RelayState::On);
     EXPECT_EQ(r.w.uart(1).opens(), 2);
-    r.expectRelaying();
+    r.w.expectRelaying();
   }
   {
     // Closed through the tray: the program ends and is not switched on again.

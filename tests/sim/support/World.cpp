@@ -145,6 +145,18 @@ bool World::fault(int n, int code) {
   }
 }
 
+void World::expectRelaying() {
+  ASSERT_TRUE(runUntil([&] { return modem.waiting() + terminal.waiting() == 0; }, 60000));
+  advance(1000);  // what was on its way has arrived
+  const size_t down = terminal.receivedBytes.size();
+  const size_t up = modem.receivedBytes.size();
+  modem.send(pattern(100, 3));
+  terminal.send(pattern(100, 4));
+  advance(1000);
+  EXPECT_EQ(terminal.receivedBytes.size(), down + 100);
+  EXPECT_EQ(modem.receivedBytes.size(), up + 100);
+}
+
 int64_t World::ringAndWait(int ms) {
   const int64_t start = loop.nowMs();
   modem.ring(ms);

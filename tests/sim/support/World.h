@@ -109,6 +109,9 @@ class World : public test::FakeDesk {
   size_t unsent(int n) {
     return static_cast<size_t>(port(n).OutBufferCount()) + uart(n).heldByHardware();
   }
+  // Checks that data passes both ways: once what the two devices still held back has gone
+  // through, a hundred bytes each way arrive within a second.
+  void expectRelaying();
   // The modem rings for `ms`; runs until port 1 has reported the ring and returns the time
   // from the start of the ring to the report (-1 when none came in 10 s). A 16550 reports
   // a ring when it ends (the trailing edge of RI), a USB adapter soon after it begins.
