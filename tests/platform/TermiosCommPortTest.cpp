@@ -305,7 +305,7 @@ TEST_F(TermiosCommPortTest, BytesHandedToTheFarEndSurviveTheClose) {
   // All taken by the kernel at once; the count reads so once the send event said it.
   ASSERT_TRUE(loop.runUntil([&] { return port.OutBufferCount() == 0; }, kWaitMs));
   EXPECT_EQ(count(comm::comEvSend), 1);
-  port.setOutBufferCount(0);            // what the relay does before it closes
+  port.setOutBufferCount(0);  // what the relay does before it closes
   port.setPortOpen(false);
   EXPECT_EQ(receiveAtFarEnd(2000), bytes);
 }

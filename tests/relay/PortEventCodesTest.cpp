@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "relay/Program.h"
+#include "program/Program.h"
+#include "sim/support/SimLoop.h"
 #include "support/FakeDesk.h"
-#include "support/SimLoop.h"
 #include "support/Stubs.h"
 
 namespace zelkora::test {
@@ -40,7 +40,7 @@ TEST(PortEventCodes, CodesTheLinuxPortNeverRaisesLeaveTheRelayRunning) {
     for (int n = 1; n <= 2; ++n) {
       SCOPED_TRACE("port " + std::to_string(n) + " code " + std::to_string(code));
       Bench b;
-      b.program.relay.cmdON_Click();
+      b.program.relayControl.cmdON_Click();
       ASSERT_TRUE(b.program.run.RelayOn);
       (n == 1 ? b.com1 : b.com2).raise(code);
       b.loop.advance(100);

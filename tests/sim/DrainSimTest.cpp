@@ -34,10 +34,10 @@ TEST_P(DrainTable, BytesPendingWhenTheDrainBeganGoOutBeforeThePortsClose) {
     const int64_t offsetUs = k * 250;
     SCOPED_TRACE("off pressed " + std::to_string(offsetUs) + " us after the block waited");
     World w(nullptr, nullptr, c.driver);
-    w.settings().port(1).Speed = 13;
-    w.settings().port(2).Speed = 6;
-    ASSERT_EQ(w.settings().port(1).HandShake, 1);
-    ASSERT_EQ(w.settings().port(2).HandShake, 1);
+    w.settings().COM(1).Speed = 13;
+    w.settings().COM(2).Speed = 6;
+    ASSERT_EQ(w.settings().COM(1).HandShake, 1);
+    ASSERT_EQ(w.settings().COM(2).HandShake, 1);
     w.settings().FlushingBUF = true;
     w.settings().AutoClose = true;
     w.settings().AutoCloseEnsure = false;
@@ -45,10 +45,10 @@ TEST_P(DrainTable, BytesPendingWhenTheDrainBeganGoOutBeforeThePortsClose) {
     ASSERT_TRUE(w.on());
     const std::vector<uint8_t> data = World::pattern(30000, static_cast<uint32_t>(k));
     w.modem.send(data);
-    ASSERT_TRUE(w.runUntil([&] { return w.run().pending(1); }, 10000));
+    ASSERT_TRUE(w.runUntil([&] { return w.run().Pending(1); }, 10000));
     w.loop.advanceUs(offsetUs);
-    const bool pending = w.run().pending(1);
-    const double movedAtPress = w.run().transferred(1);
+    const bool pending = w.run().Pending(1);
+    const double movedAtPress = w.run().Transferred(1);
     const int16_t waitingAtPress = w.com1.InBufferCount();
     if (c.closing) {
       ASSERT_FALSE(w.requestClose());
@@ -59,7 +59,7 @@ TEST_P(DrainTable, BytesPendingWhenTheDrainBeganGoOutBeforeThePortsClose) {
     ASSERT_TRUE(w.runUntil([&] { return w.state() == RelayState::Off; }, 120000));
     EXPECT_EQ(w.windowClosed(), c.closing);
     w.advance(2000);  // what the hardware still held has reached the terminal
-    const double moved = w.run().transferred(1);
+    const double moved = w.run().Transferred(1);
     const std::vector<uint8_t> expected(data.begin(), data.begin() + static_cast<long>(moved));
     const bool pendingWent = !pending || moved >= movedAtPress + waitingAtPress;
     const bool intact = w.terminal.receivedBytes == expected;

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "relay/AutoStartDialog.h"
+#include "dialogs/AutoStartDialog.h"
 #include "sim/support/World.h"
 
 namespace zelkora::sim {
@@ -147,11 +147,10 @@ TEST_P(OnDriver, LineChangesReachTheLampsAndTheAdapterWithinMilliseconds) {
     w.advance(100);
     const int64_t at = w.loop.nowUs();
     w.modem.setCarrier(carrier);
-    ASSERT_TRUE(w.runUntil([&] { return w.model().lamps[0][LampCD] == carrier; }, 100));
+    ASSERT_TRUE(w.runUntil([&] { return w.model().lamps(1)[LampCD] == carrier; }, 100));
     EXPECT_EQ(w.loop.nowUs() - at, reportMs() * 1000);
     EXPECT_EQ(w.terminal.end().input(Signal::CD), carrier);
-    ASSERT_TRUE(
-        w.runUntil([&] { return w.model().lamps[PanelModel::at(2)][LampCD] == carrier; }, 100));
+    ASSERT_TRUE(w.runUntil([&] { return w.model().lamps(2)[LampCD] == carrier; }, 100));
     EXPECT_EQ(w.loop.nowUs() - at, 2 * reportMs() * 1000);
   }
 }

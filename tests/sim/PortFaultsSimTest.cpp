@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "relay/AutoStartDialog.h"
+#include "dialogs/AutoStartDialog.h"
 #include "sim/support/World.h"
 
 namespace zelkora::sim {
@@ -26,8 +26,8 @@ struct Running {
   explicit Running(bool autoStart, int autoStartTime = 3,
                    World::Driver driver = World::Driver::Uart16550)
       : w(nullptr, nullptr, driver) {
-    w.settings().port(1).Port = 2;
-    w.settings().port(2).Port = 3;
+    w.settings().COM(1).Port = 2;
+    w.settings().COM(2).Port = 3;
     w.settings().AutoStart = autoStart;
     w.settings().AutoStartTime = static_cast<uint8_t>(autoStartTime);
     EXPECT_TRUE(w.start());
@@ -283,7 +283,7 @@ TEST(PortFaultsSim, TrayCommandsDuringTheCountdown) {
     Running r(true);
     r.w.op.dialogScripts.push_back([&](ModalDialog& dialog) {
       r.w.advance(3000);
-      r.w.program.tray.Tray_DblClick(1);
+      r.w.program.trayMenu.Tray_DblClick(1);
       EXPECT_EQ(r.w.state(), RelayState::On);
       r.w.op.defaultDialog(dialog);
     });
@@ -299,13 +299,13 @@ TEST(PortFaultsSim, TrayCommandsDuringTheCountdown) {
     r.w.op.dialogScripts.push_back([&](ModalDialog& dialog) {
       r.w.advance(3000);
       r.w.tray.chooseNext = TrayMenuItem::mnuTrayClose;
-      r.w.program.tray.Tray_MouseDown(2);
+      r.w.program.trayMenu.Tray_MouseDown(2);
       EXPECT_TRUE(r.w.windowClosed());
       dynamic_cast<AutoStartDialog&>(dialog).cmdSTART_Click();
     });
     r.w.fault(1, comm::comEventOverrun);
     r.w.loop.settle();
-    EXPECT_TRUE(r.w.program.life.shutDownDone());
+    EXPECT_TRUE(r.w.program.startupShutdown.shutDownDone());
     EXPECT_EQ(r.w.state(), RelayState::Off);
     EXPECT_EQ(r.w.uart(1).opens(), 1);
     EXPECT_FALSE(r.w.com1.PortOpen());
@@ -326,7 +326,7 @@ TEST_P(FaultInsideTheOpenErrorBox, WithoutAutoStartTheOnCommandGivesUp) {
     EXPECT_FALSE(w.com1.PortOpen());
     return GetParam();
   });
-  w.program.relay.cmdON_Click();
+  w.program.relayControl.cmdON_Click();
   ASSERT_EQ(w.op.messages.size(), 2u);
   EXPECT_EQ(w.op.messages[1].title, "Фатальная ошибка порта COM2 ! Связь прервана!");
   EXPECT_EQ(w.state(), RelayState::Off);
@@ -349,7 +349,7 @@ TEST_P(FaultInsideTheOpenErrorBox, AnAutomaticRestartInsideTheBoxIsLeftAlone) {
     EXPECT_EQ(w.state(), RelayState::On);
     return GetParam();
   });
-  w.program.relay.cmdON_Click();
+  w.program.relayControl.cmdON_Click();
   EXPECT_EQ(w.op.messages.size(), 1u);
   EXPECT_EQ(w.op.dialogs.size(), 1u);
   EXPECT_EQ(w.state(), RelayState::On);

@@ -11,9 +11,9 @@
 
 #include "platform/linux/TermiosCommPort.h"
 #include "sim/support/SimCable.h"
+#include "sim/support/SimLoop.h"
 #include "sim/support/SimTerminal.h"
 #include "sim/support/World.h"
-#include "support/SimLoop.h"
 
 namespace zelkora::sim {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "platform/CommPort.h"
-#include "support/SimLoop.h"
+#include "sim/support/SimLoop.h"
 
 namespace zelkora::sim {
 

@@ -45,7 +45,7 @@ World::World(IoPorts* ioPorts, const Windows* windows, Driver kind)
   // The window's close request: the handler may refuse; otherwise the window closes.
   panel.onUnload = [this] {
     bool cancel = false;
-    program.life.Form_QueryUnload(cancel);
+    program.startupShutdown.Form_QueryUnload(cancel);
     if (!cancel) windowClosed_ = true;
   };
 }
@@ -54,7 +54,7 @@ void World::storeSettings() {
   // The keys a previous run leaves behind, then every setting as it stands.
   registry.setDword(basRegMIRVO::SettingsPath, "NonFirstRun", 0);
   registry.setString(basRegMIRVO::RunPath, basRegMIRVO::RunValue, "");
-  program.store.SaveSettings();
+  program.settingsStore.SaveSettings();
   // Saving marks the first run as done and records the panel as it is now; put back
   // what the settings say.
   registry.setDword(basRegMIRVO::SettingsPath, "NonFirstRun", settings().NonFirstRun ? 1 : 0);
@@ -65,13 +65,13 @@ void World::storeSettings() {
 
 void World::matchDevicesToSettings() {
   for (int n = 1; n <= 2; ++n) {
-    const auto line = LineSettings::parse(program.params.PortSettingsText(n, 1));
+    const auto line = LineSettings::parse(program.portParameters.PortSettingsText(n, 1));
     if (line) {
       device(n).setFormat(
           {static_cast<int32_t>(line->baud), line->dataBits, line->stopHalfBits / 2.0});
     }
-    device(n).setFlowControl(settings().port(n).HandShake == 1 ? SimSerialDevice::Flow::Hardware
-                                                               : SimSerialDevice::Flow::Software);
+    device(n).setFlowControl(settings().COM(n).HandShake == 1 ? SimSerialDevice::Flow::Hardware
+                                                              : SimSerialDevice::Flow::Software);
   }
 }
 
@@ -88,11 +88,11 @@ void World::wireAdapter(SimAdapter& adapter) {
 bool World::start(const std::string& arguments) {
   storeSettings();
   matchDevicesToSettings();
-  return program.life.StartUp(arguments);
+  return program.startupShutdown.StartUp(arguments);
 }
 
 bool World::on() {
-  program.relay.cmdON_Click();
+  program.relayControl.cmdON_Click();
   return run().RelayOn;
 }
 
@@ -102,15 +102,15 @@ bool World::click(Button button) {
   switch (button) {
     case Button::ON:
       if (!m.cmdON) return false;
-      program.relay.cmdON_Click();
+      program.relayControl.cmdON_Click();
       break;
     case Button::Pause:
       if (!m.cmdPause) return false;
-      program.relay.cmdPause_Click();
+      program.relayControl.cmdPause_Click();
       break;
     case Button::OFF:
       if (!m.cmdOFF) return false;
-      program.relay.cmdOFF_Click();
+      program.relayControl.cmdOFF_Click();
       break;
   }
   return true;
@@ -160,7 +160,7 @@ void World::expectRelaying() {
 int64_t World::ringAndWait(int ms) {
   const int64_t start = loop.nowMs();
   modem.ring(ms);
-  if (!loop.runUntil([this] { return program.ring(1).enabled(); }, 10000)) return -1;
+  if (!loop.runUntil([this] { return program.tmrRing(1)->enabled(); }, 10000)) return -1;
   return loop.nowMs() - start;
 }
 

@@ -15,16 +15,16 @@
 #include <string>
 #include <vector>
 
-#include "relay/Program.h"
+#include "program/Program.h"
 #include "sim/support/ObservedPort.h"
 #include "sim/support/Sim16550.h"
 #include "sim/support/SimAdapter.h"
 #include "sim/support/SimCable.h"
+#include "sim/support/SimLoop.h"
 #include "sim/support/SimModem.h"
 #include "sim/support/SimTerminal.h"
 #include "sim/support/SimUsbSerial.h"
 #include "support/FakeDesk.h"
-#include "support/SimLoop.h"
 #include "support/Stubs.h"
 
 namespace zelkora::sim {
@@ -69,7 +69,7 @@ class World : public test::FakeDesk {
   Settings& settings() { return program.settings; }
   RunState& run() { return program.run; }
   RelayState state() const { return program.run.state(); }
-  const PanelModel& model() const { return program.frmMain; }
+  const PanelModel& model() const { return program.panelModel; }
   ObservedPort& port(int n) { return n == 1 ? com1 : com2; }
   // The driver below port n, and as the kind it is.
   SimUart& uart(int n) { return n == 1 ? *uart1 : *uart2; }
