@@ -1,36 +1,80 @@
 // Benchmark: the built program relaying between two pseudo-terminal cables, side by side
-// with socat relaying the same kind of cables in the same run.
+// with socat relaying the same kind of cables in the same run, at the buffer steps given.
 //
-//   relay_bench <path of zelkora> [--mode all|throughput|line|idle] [--megabytes N]
-//               [--rounds N] [--steps 2,6] [--repeat N] [--priority 1..4]
-//               [--rate BYTES_PER_S] [--burst N] [--seconds N]
+//   relay_bench <path of zelkora> [--megabytes N] [--rounds N] [--steps 2,6] [--repeat N]
+//               [--priority 1..4] [--line-rate SECONDS] [--trace]
 //
-// throughput, at each buffer step given: throughput one way and both ways at once (every
-// byte checked), the round trip of one byte (port 1's far end -> port 2's far end ->
-// back), CPU seconds per 100 MB relayed and wake-ups per MB (over the throughput runs),
-// peak memory (VmHWM).
-// line: both ways at once at a line's pace (default 11520 bytes a second each way, as
-// 115200 bit/s, in bursts of 16 bytes, for 10 s): CPU milliseconds and wake-ups per
-// second, and the time a burst takes from far end to far end (median, 99th percentile).
-// idle: the program's wake-ups per second with the relay off and with it on and idle.
+// --line-rate adds a run at a serial line's pace (115200 bit/s both ways in 16-byte
+// bursts) with CPU and wake-ups per second and the bursts' latency. --trace compares the
+// program with its traffic trace on (a file in its folder) against the program without,
+// in place of socat.
+//
+// For each relay: throughput one way and both ways at once (every byte checked), the
+// round trip of one byte (port 1's far end -> port 2's far end -> back), CPU seconds per
+// 100 MB relayed (from /proc/<pid>/stat over the throughput runs) and peak memory (VmHWM).
 // Each figure is the median of the repeated runs, the two relays taking turns, so that
 // other load on the machine weighs on both alike. Both run in the same scheduling class:
 // the program's setting Priority (3, high, by default) and socat put into the class that
-// setting stands for. CPU time and wake-ups count every thread of the relay.
+// setting stands for.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <memory>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
 #include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
 
-#include "BenchProcess.h"
-#include "LineRate.h"
+#include "platform/linux/LinuxProcessControl.h"
+#include "store/mdlProcess.h"
+#include "support/LineRate.h"
+#include "support/Process.h"
 
 namespace zelkora::bench {
 namespace {
 
 constexpr double kMB = 1024.0 * 1024.0;
+
+using FarEnd = Cable;
+inline bool Wait(int fd, short events, Clock::time_point until) {
+  return WaitFd(fd, events, until);
+}
+
+// A relay under test as a child process, started in the scheduling class `priority` (as
+// the program's setting Priority numbers them).
+class Child : public ChildProcess {
+ public:
+  Child(std::vector<std::string> args, const std::map<std::string, std::string>& env, int priority)
+      : ChildProcess(std::move(args), env, "/dev/null", [priority] {
+          LinuxProcessControl().setPriorityClass(
+              mdlProcess::ClassOf(static_cast<uint8_t>(priority)));
+        }) {}
+  // Peak resident memory in MB.
+  double peakMemoryMB() const { return status("VmHWM:") / 1024.0; }
+  // How often it has gone to sleep and been woken since it started.
+  double wakeUps() const { return status("voluntary_ctxt_switches:"); }
+};
+
+std::vector<uint8_t> RandomBytes(size_t n, uint32_t seed) {
+  std::mt19937 random(seed);
+  std::vector<uint8_t> v(n);
+  for (uint8_t& b : v) b = static_cast<uint8_t>(random() >> 24);
+  return v;
+}
 
 // One direction of a transfer: a writer and a checking reader on threads of their own.
 struct Stream {
@@ -81,30 +125,12 @@ struct Figures {
   double cpuBothWays = 0;
   double wakeUpsPerMB = 0;
   double peakMB = 0;
-  LineRateFigures line;
+  // At the line rate.
+  double lineCpuMs = 0;  // CPU ms per second
+  double lineWakeUps = 0;
+  double lineMedianUs = 0;
+  double lineP99Us = 0;
 };
-
-// Sends probes from port 1's far end until they pass, then collects all of them.
-void WaitUntilRelaying(FarEnd& one, FarEnd& two) {
-  const auto until = Clock::now() + std::chrono::seconds(30);
-  while (!one.slaveRaw() || !two.slaveRaw()) {
-    if (Clock::now() > until) Fail("the relay did not open its devices");
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  size_t sent = 0, received = 0;
-  uint8_t buf[256];
-  while (received < sent || received == 0) {
-    if (Clock::now() > until) Fail("the relay does not pass data");
-    if (received == 0) {
-      const uint8_t probe = 'p';
-      if (::write(one.fd(), &probe, 1) == 1) ++sent;
-    }
-    if (Wait(two.fd(), POLLIN, std::min(until, Clock::now() + std::chrono::milliseconds(50)))) {
-      const ssize_t r = ::read(two.fd(), buf, sizeof buf);
-      if (r > 0) received += static_cast<size_t>(r);
-    }
-  }
-}
 
 // Seconds to move `bytes` from port 1 to port 2, or each way at once.
 double Transfer(FarEnd& one, FarEnd& two, size_t bytes, bool bothWays) {
@@ -149,91 +175,70 @@ std::vector<double> RoundTrips(FarEnd& one, FarEnd& two, int rounds) {
   return us;
 }
 
-// What every run does.
+// What every run does: bytes each way, round trips, scheduling class of the relays.
 struct RunPlan {
   size_t bytes = 64 << 20;
   int rounds = 2000;
   int priority = 3;
-  bool throughput = true;
-  bool line = true;
-  LineRatePlan pace;
+  double lineRateSeconds = 0;  // 0: no run at the line rate
+  bool trace = false;          // the program writes its traffic trace
 };
 
 Figures Measure(const Child& relay, FarEnd& one, FarEnd& two, const RunPlan& plan) {
-  WaitUntilRelaying(one, two);
+  const size_t bytes = plan.bytes;
+  const int rounds = plan.rounds;
+  if (!WaitUntilRelaying(one, two, std::chrono::seconds(30))) Fail("the relay does not pass data");
   // What a relay does once at its start (the program lays out and paints its window) is
   // no part of the figures.
   std::this_thread::sleep_for(std::chrono::seconds(1));
   Figures f;
-  if (plan.line) f.line = MeasureLineRate(relay, one, two, plan.pace);
-  if (!plan.throughput) return f;
-  const double mb = static_cast<double>(plan.bytes) / kMB;
+  const double mb = static_cast<double>(bytes) / kMB;
   const double wakeUpsBefore = relay.wakeUps();
   double cpu = relay.cpuSeconds();
-  f.oneWay = mb / Transfer(one, two, plan.bytes, false);
+  f.oneWay = mb / Transfer(one, two, bytes, false);
   f.cpuOneWay = (relay.cpuSeconds() - cpu) / mb * 100.0;
   cpu = relay.cpuSeconds();
-  f.bothWays = 2.0 * mb / Transfer(one, two, plan.bytes, true);
+  f.bothWays = 2.0 * mb / Transfer(one, two, bytes, true);
   f.cpuBothWays = (relay.cpuSeconds() - cpu) / (2.0 * mb) * 100.0;
   f.wakeUpsPerMB = (relay.wakeUps() - wakeUpsBefore) / (3.0 * mb);
-  const std::vector<double> us = RoundTrips(one, two, plan.rounds);
-  f.medianUs = Quantile(us, 0.5);
-  f.p99Us = Quantile(us, 0.99);
+  const std::vector<double> us = RoundTrips(one, two, rounds);
+  f.medianUs = us[us.size() / 2];
+  f.p99Us = us[std::min(us.size() - 1, us.size() * 99 / 100)];
+  if (plan.lineRateSeconds > 0) {
+    const LineRateFigures line = MeasureLineRate(
+        one.fd(), two.fd(), plan.lineRateSeconds, [&relay] { return relay.cpuSeconds(); },
+        [&relay] { return relay.wakeUps(); });
+    if (!line.intact) Fail("bytes were lost, changed or reordered at the line rate");
+    f.lineCpuMs = line.cpuMsPerSecond;
+    f.lineWakeUps = line.wakeUpsPerSecond;
+    f.lineMedianUs = line.medianUs;
+    f.lineP99Us = line.p99Us;
+  }
   f.peakMB = relay.peakMemoryMB();
   return f;
 }
 
-std::string Dword(const std::string& name, int value) {
-  char line[80];
-  std::snprintf(line, sizeof line, "\"%s\"=dword:%08x\n", name.c_str(),
-                static_cast<unsigned>(value));
-  return line;
-}
-
-// The program on two cables, with a settings file of its own in a folder of its own.
-class ProgramRun {
- public:
-  ProgramRun(const std::string& exe, int step, int priority, bool relayOn) {
-    dir_ = (std::filesystem::temp_directory_path() / "zelkora-bench-XXXXXX").string();
-    if (::mkdtemp(dir_.data()) == nullptr) Fail("mkdtemp failed");
-    // No splash or first-run box; RTS/CTS, which a pseudo-terminal ignores, so that every
-    // byte value passes.
-    std::string reg = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Devodovazar\\Zelkora]\n";
-    reg += Dword("LogoType", 0) + Dword("NonFirstRun", 1) + Dword("MeON", relayOn ? 1 : 0) +
-           Dword("BufSize", step) + Dword("Priority", priority);
-    for (const std::string p : {"COM1", "COM2"}) {
-      reg += Dword(p + "-Port", p == "COM1" ? 1 : 2) + Dword(p + "-Speed", 13) +
-             Dword(p + "-HandShake", 1);
-    }
-    reg += "\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Devodovazar\\Zelkora\\Ports]\n";
-    reg += "\"COM2\"=\"" + one.slave() + "\"\n\"COM3\"=\"" + two.slave() + "\"\n";
-    std::ofstream(dir_ + "/registry.reg") << reg;
-    child = std::make_unique<Child>(
-        std::vector<std::string>{exe},
-        std::map<std::string, std::string>{{"ZELKORA_REGISTRY", dir_ + "/registry.reg"},
-                                           {"XDG_RUNTIME_DIR", dir_},
-                                           {"XDG_CONFIG_HOME", dir_ + "/config"},
-                                           {"HOME", dir_},
-                                           {"QT_QPA_PLATFORM", "offscreen"}},
-        priority);
-  }
-  ~ProgramRun() {
-    child.reset();
-    std::filesystem::remove_all(dir_);
-  }
-  ProgramRun(const ProgramRun&) = delete;
-  ProgramRun& operator=(const ProgramRun&) = delete;
-
-  FarEnd one, two;
-  std::unique_ptr<Child> child;
-
- private:
-  std::string dir_;
-};
-
 Figures RunProgram(const std::string& exe, int step, const RunPlan& plan) {
-  ProgramRun run(exe, step, plan.priority, true);
-  return Measure(*run.child, run.one, run.two, plan);
+  FarEnd one, two;
+  std::string dir = (std::filesystem::temp_directory_path() / "zelkora-bench-XXXXXX").string();
+  if (::mkdtemp(dir.data()) == nullptr) Fail("mkdtemp failed");
+  std::string extra = Dword("BufSize", step) + Dword("Priority", plan.priority);
+  if (plan.trace) extra += "\"TraceFile\"=\"" + dir + "/trace\"\n";
+  const std::string reg = RelaySettings(one.slave(), two.slave(), extra);
+  std::ofstream(dir + "/registry.reg") << reg;
+  Figures f;
+  {
+    Child program({exe},
+                  {{"ZELKORA_REGISTRY", dir + "/registry.reg"},
+                   {"XDG_RUNTIME_DIR", dir},
+                   {"XDG_CONFIG_HOME", dir + "/config"},
+                   {"HOME", dir},
+                   {"QT_QPA_PLATFORM", "offscreen"}},
+                  plan.priority);
+    f = Measure(program, one, two, plan);
+  }
+  std::filesystem::remove_all(dir);
+  return f;
 }
 
 Figures RunSocat(const RunPlan& plan) {
@@ -243,70 +248,45 @@ Figures RunSocat(const RunPlan& plan) {
   return Measure(socat, one, two, plan);
 }
 
-// Wake-ups per second of the program doing nothing for `seconds`, with the relay off and
-// with it on (UpdateRate 2, the gauge timer's two ticks a second).
-std::pair<double, double> IdleWakeUps(const std::string& exe, int priority, int seconds) {
-  double perSecond[2] = {0, 0};
-  for (int on = 0; on < 2; ++on) {
-    ProgramRun run(exe, 2, priority, on == 1);
-    if (on == 1) WaitUntilRelaying(run.one, run.two);
-    std::this_thread::sleep_for(std::chrono::seconds(2));  // started up and painted
-    const double before = run.child->wakeUps();
-    std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    perSecond[on] = (run.child->wakeUps() - before) / seconds;
-  }
-  return {perSecond[0], perSecond[1]};
-}
-
 // The median of each figure over the runs.
-Figures Median(const std::vector<Figures>& runs) {
-  auto mid = [&runs](auto get) {
+Figures Median(std::vector<Figures> runs) {
+  auto mid = [&runs](double Figures::*field) {
     std::vector<double> v;
-    for (const Figures& f : runs) v.push_back(get(f));
+    for (const Figures& f : runs) v.push_back(f.*field);
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
   };
   Figures m;
-  m.oneWay = mid([](const Figures& f) { return f.oneWay; });
-  m.bothWays = mid([](const Figures& f) { return f.bothWays; });
-  m.medianUs = mid([](const Figures& f) { return f.medianUs; });
-  m.p99Us = mid([](const Figures& f) { return f.p99Us; });
-  m.cpuOneWay = mid([](const Figures& f) { return f.cpuOneWay; });
-  m.cpuBothWays = mid([](const Figures& f) { return f.cpuBothWays; });
-  m.wakeUpsPerMB = mid([](const Figures& f) { return f.wakeUpsPerMB; });
-  m.peakMB = mid([](const Figures& f) { return f.peakMB; });
-  m.line.cpuMsPerSecond = mid([](const Figures& f) { return f.line.cpuMsPerSecond; });
-  m.line.wakeUpsPerSecond = mid([](const Figures& f) { return f.line.wakeUpsPerSecond; });
-  m.line.medianUs = mid([](const Figures& f) { return f.line.medianUs; });
-  m.line.p99Us = mid([](const Figures& f) { return f.line.p99Us; });
+  for (double Figures::*field :
+       {&Figures::oneWay, &Figures::bothWays, &Figures::medianUs, &Figures::p99Us,
+        &Figures::cpuOneWay, &Figures::cpuBothWays, &Figures::wakeUpsPerMB, &Figures::peakMB,
+        &Figures::lineCpuMs, &Figures::lineWakeUps, &Figures::lineMedianUs, &Figures::lineP99Us}) {
+    m.*field = mid(field);
+  }
   return m;
 }
 
-void Row(const char* what, double a, double b) {
-  std::printf("  %-40s %10.2f %10.2f %10.2f\n", what, a, b, b != 0 ? a / b : 0.0);
-}
-
-void PrintThroughput(int step, const Figures& z, const Figures& s) {
+void Print(int step, const Figures& z, const Figures& s, const char* name, const char* peer,
+           bool lineRate) {
   std::printf("\nBuffer step %d\n", step);
-  std::printf("  %-40s %10s %10s %10s\n", "", "zelkora", "socat", "ratio");
-  Row("one way, MB/s", z.oneWay, s.oneWay);
-  Row("both ways at once, MB/s (sum)", z.bothWays, s.bothWays);
-  Row("round trip median, us", z.medianUs, s.medianUs);
-  Row("round trip p99, us", z.p99Us, s.p99Us);
-  Row("CPU s per 100 MB, one way", z.cpuOneWay, s.cpuOneWay);
-  Row("CPU s per 100 MB, both ways", z.cpuBothWays, s.cpuBothWays);
-  Row("wake-ups per MB", z.wakeUpsPerMB, s.wakeUpsPerMB);
-  Row("peak memory (VmHWM), MB", z.peakMB, s.peakMB);
-}
-
-void PrintLine(const LineRatePlan& pace, int step, const Figures& z, const Figures& s) {
-  std::printf("\nLine rate: %d bytes/s each way in bursts of %d, %d s, buffer step %d\n",
-              pace.bytesPerSecond, pace.burst, pace.seconds, step);
-  std::printf("  %-40s %10s %10s %10s\n", "", "zelkora", "socat", "ratio");
-  Row("CPU ms per second", z.line.cpuMsPerSecond, s.line.cpuMsPerSecond);
-  Row("wake-ups per second", z.line.wakeUpsPerSecond, s.line.wakeUpsPerSecond);
-  Row("burst latency median, us", z.line.medianUs, s.line.medianUs);
-  Row("burst latency p99, us", z.line.p99Us, s.line.p99Us);
+  std::printf("  %-34s %10s %10s %10s\n", "", name, peer, "ratio");
+  auto row = [](const char* what, double a, double b) {
+    std::printf("  %-34s %10.2f %10.2f %10.2f\n", what, a, b, b != 0 ? a / b : 0.0);
+  };
+  row("one way, MB/s", z.oneWay, s.oneWay);
+  row("both ways at once, MB/s (sum)", z.bothWays, s.bothWays);
+  row("round trip median, us", z.medianUs, s.medianUs);
+  row("round trip p99, us", z.p99Us, s.p99Us);
+  row("CPU s per 100 MB, one way", z.cpuOneWay, s.cpuOneWay);
+  row("CPU s per 100 MB, both ways", z.cpuBothWays, s.cpuBothWays);
+  row("wake-ups per MB", z.wakeUpsPerMB, s.wakeUpsPerMB);
+  row("peak memory (VmHWM), MB", z.peakMB, s.peakMB);
+  if (lineRate) {
+    row("line rate: CPU ms per second", z.lineCpuMs, s.lineCpuMs);
+    row("line rate: wake-ups per second", z.lineWakeUps, s.lineWakeUps);
+    row("line rate: burst latency median, us", z.lineMedianUs, s.lineMedianUs);
+    row("line rate: burst latency p99, us", z.lineP99Us, s.lineP99Us);
+  }
 }
 
 }  // namespace
@@ -316,21 +296,28 @@ int main(int argc, char** argv) {
   using namespace zelkora::bench;
   if (argc < 2) {
     std::fprintf(stderr,
-                 "usage: %s <zelkora> [--mode all|throughput|line|idle] [--megabytes N]"
-                 " [--rounds N] [--steps 2,6] [--repeat N] [--priority 1..4] [--rate B/s]"
-                 " [--burst N] [--seconds N]\n",
+                 "usage: %s <zelkora> [--megabytes N] [--rounds N] [--steps 2,6] [--repeat N]"
+                 " [--priority 1..4] [--line-rate SECONDS] [--trace]\n",
                  argv[0]);
     return 2;
   }
   const std::string exe = std::filesystem::absolute(argv[1]).string();
   RunPlan plan;
   int repeat = 3;
-  std::string mode = "all";
   std::vector<int> steps{2, 6};
-  for (int i = 2; i + 1 < argc; i += 2) {
+  bool traceCost = false;
+  for (int i = 2; i < argc; i += 2) {
     const std::string opt = argv[i];
+    if (opt == "--trace") {
+      traceCost = true;
+      --i;
+      continue;
+    }
+    if (i + 1 >= argc) Fail("option " + opt + " wants a value");
     const std::string value = argv[i + 1];
-    if (opt == "--megabytes") {
+    if (opt == "--line-rate") {
+      plan.lineRateSeconds = std::stod(value);
+    } else if (opt == "--megabytes") {
       plan.bytes = std::stoul(value) << 20;
     } else if (opt == "--rounds") {
       plan.rounds = std::max(1, std::stoi(value));
@@ -338,14 +325,6 @@ int main(int argc, char** argv) {
       repeat = std::max(1, std::stoi(value));
     } else if (opt == "--priority") {
       plan.priority = std::clamp(std::stoi(value), 1, 4);
-    } else if (opt == "--mode") {
-      mode = value;
-    } else if (opt == "--rate") {
-      plan.pace.bytesPerSecond = std::max(1, std::stoi(value));
-    } else if (opt == "--burst") {
-      plan.pace.burst = std::max(1, std::stoi(value));
-    } else if (opt == "--seconds") {
-      plan.pace.seconds = std::max(1, std::stoi(value));
     } else if (opt == "--steps") {
       steps.clear();
       std::stringstream list(value);
@@ -354,41 +333,28 @@ int main(int argc, char** argv) {
       Fail("unknown option " + opt);
     }
   }
-  plan.throughput = mode == "all" || mode == "throughput";
-  plan.line = mode == "all" || mode == "line";
   ::signal(SIGPIPE, SIG_IGN);
-  std::printf("median of %d runs, both relays at priority %d\n", repeat, plan.priority);
-  if (plan.throughput) {
-    std::printf("%zu MB one way, %zu MB each way at once, %d round trips of one byte\n",
-                plan.bytes >> 20, plan.bytes >> 20, plan.rounds);
-  }
-  if (plan.throughput || plan.line) {
-    for (int step : steps) {
-      std::vector<Figures> z, s;
-      for (int r = 0; r < repeat; ++r) {
-        if (r % 2 == 1) s.push_back(RunSocat(plan));
-        z.push_back(RunProgram(exe, step, plan));
-        if (r % 2 == 0) s.push_back(RunSocat(plan));
-      }
-      const Figures zm = Median(z), sm = Median(s);
-      if (plan.throughput) PrintThroughput(step, zm, sm);
-      if (plan.line) PrintLine(plan.pace, step, zm, sm);
-    }
-  }
-  if (mode == "all" || mode == "idle") {
-    std::vector<double> off, on;
+  std::printf(
+      "%zu MB one way, %zu MB each way at once, %d round trips of one byte; median of %d runs;"
+      " both relays at priority %d\n",
+      plan.bytes >> 20, plan.bytes >> 20, plan.rounds, repeat, plan.priority);
+  if (traceCost) std::printf("the program with its traffic trace against the program without\n");
+  RunPlan traced = plan;
+  traced.trace = true;
+  // The peer: socat, or the program writing its traffic trace.
+  auto peer = [&](int step) { return traceCost ? RunProgram(exe, step, traced) : RunSocat(plan); };
+  for (int step : steps) {
+    std::vector<Figures> z, s;
     for (int r = 0; r < repeat; ++r) {
-      const auto [a, b] = IdleWakeUps(exe, plan.priority, 10);
-      off.push_back(a);
-      on.push_back(b);
+      if (r % 2 == 1) s.push_back(peer(step));
+      z.push_back(RunProgram(exe, step, plan));
+      if (r % 2 == 0) s.push_back(peer(step));
     }
-    std::sort(off.begin(), off.end());
-    std::sort(on.begin(), on.end());
-    std::printf("\nIdle, wake-ups per second (10 s each)\n");
-    std::printf("  relay off                                %10.2f   (target 0)\n",
-                off[off.size() / 2]);
-    std::printf("  relay on, no traffic (UpdateRate 2)      %10.2f   (target <= 3)\n",
-                on[on.size() / 2]);
+    if (traceCost) {
+      Print(step, Median(s), Median(z), "traced", "untraced", plan.lineRateSeconds > 0);
+    } else {
+      Print(step, Median(z), Median(s), "zelkora", "socat", plan.lineRateSeconds > 0);
+    }
   }
   return 0;
 }
