@@ -20,6 +20,7 @@ struct Gauge {
   float max = 100.0f;
   float value = 0.0001f;
   bool enabled = true;
+  bool operator==(const Gauge&) const = default;
 };
 
 struct TextLook {

@@ -14,14 +14,20 @@ namespace zelkora {
 // The counters are composed after every relayed block. A whole number of bytes gives the
 // thousandths of a megabyte exactly in integers, rounded as "%.3f" rounds the exact
 // quotient (to the nearest, a tie to the even neighbour); anything else goes to printf.
-std::string StatusDisplay::MegabytesText(double bytes) {
+std::optional<uint64_t> StatusDisplay::Thousandths(double bytes) {
   constexpr double kExactBelow = 1e15;  // bytes * 1000 stays far inside 64 bits
-  if (bytes >= 0 && bytes < kExactBelow && std::floor(bytes) == bytes) {
-    const uint64_t scaled = static_cast<uint64_t>(bytes) * 1000;
-    uint64_t thousandths = scaled >> 20;
-    const uint64_t rest = scaled & ((uint64_t{1} << 20) - 1);
-    constexpr uint64_t kHalf = uint64_t{1} << 19;
-    if (rest > kHalf || (rest == kHalf && (thousandths & 1) != 0)) ++thousandths;
+  if (!(bytes >= 0 && bytes < kExactBelow && std::floor(bytes) == bytes)) return std::nullopt;
+  const uint64_t scaled = static_cast<uint64_t>(bytes) * 1000;
+  uint64_t thousandths = scaled >> 20;
+  const uint64_t rest = scaled & ((uint64_t{1} << 20) - 1);
+  constexpr uint64_t kHalf = uint64_t{1} << 19;
+  if (rest > kHalf || (rest == kHalf && (thousandths & 1) != 0)) ++thousandths;
+  return thousandths;
+}
+
+std::string StatusDisplay::MegabytesText(double bytes) {
+  if (const std::optional<uint64_t> t = Thousandths(bytes)) {
+    const uint64_t thousandths = *t;
     char fraction[4] = {static_cast<char>('0' + thousandths / 100 % 10),
                         static_cast<char>('0' + thousandths / 10 % 10),
                         static_cast<char>('0' + thousandths % 10), '\0'};
@@ -79,7 +85,15 @@ void StatusDisplay::RefreshStatus() {
 void StatusDisplay::RefreshCounters(bool GaugesOnly) {
   PanelModel& m = ctx_.panelModel;
   for (int i = 1; i <= 2; ++i) {
-    if (!GaugesOnly) m.lblThrough(i) = MegabytesText(ctx_.run.Transferred(i));
+    if (!GaugesOnly) {
+      const double bytes = ctx_.run.Transferred(i);
+      const std::optional<uint64_t> shown = Thousandths(bytes);
+      if (!shown || shown != composedThousandths_(i) || m.lblThrough(i) != composedText_(i)) {
+        m.lblThrough(i) = MegabytesText(bytes);
+        composedThousandths_(i) = shown;
+        composedText_(i) = m.lblThrough(i);
+      }
+    }
     auto fill = [](Gauge& gauge, int count) {
       const float n = static_cast<float>(count) + 0.0001f;
       if (gauge.max < n) gauge.max = n;

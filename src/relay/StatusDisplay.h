@@ -2,7 +2,11 @@
 // Composes what the control panel and the tray icon show of the relay state, the
 // transfer counters and the buffer gauges.
 
+#include <cstdint>
+#include <optional>
 #include <string>
+
+#include "model/PortPair.h"
 
 namespace zelkora {
 
@@ -20,7 +24,14 @@ class StatusDisplay {
   static std::string MegabytesText(double bytes);
 
  private:
+  // The thousandths of a megabyte a whole number of bytes shows as; none for other values.
+  static std::optional<uint64_t> Thousandths(double bytes);
+
   RelayContext& ctx_;
+  // The counter texts as last composed, and the thousandths they show: a block that does
+  // not move a counter's shown value leaves its text alone.
+  PortPair<std::optional<uint64_t>> composedThousandths_;
+  PortPair<std::string> composedText_;
 };
 
 }  // namespace zelkora

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "program/Program.h"
 #include "ui/UiLook.h"
@@ -242,56 +243,77 @@ void frmMain::showEvent(QShowEvent* event) {
   flush();
 }
 
+// Only what changed since the last paint is touched: after a relayed block that is a
+// counter or a gauge, and composing style sheets and texts for every label would cost
+// more than the block did.
 void frmMain::paintModel() {
   if (model_ == nullptr) return;
   sincePaint_.restart();
   const PanelModel& m = *model_;
-  const QString caption = QString::fromStdString(m.caption);
-  if (windowTitle() != caption) setWindowTitle(caption);
+  const bool all = !painted_.has_value();
+  const PanelModel& was = all ? m : *painted_;
+  if (all || m.caption != was.caption) {
+    const QString caption = QString::fromStdString(m.caption);
+    if (windowTitle() != caption) setWindowTitle(caption);
+  }
   const int icon = std::clamp(m.icon, 1, 4);
   if (icon != shownIcon_) {
     setWindowIcon(icons_[static_cast<size_t>(icon)]);
     shownIcon_ = icon;
   }
-  setText(lblON_, m.lblON.text);
-  if (m.lblON.pointSize != shownPointSize_) {
-    lblON_->setFont(UiLook::arial(m.lblON.pointSize, true));
-    shownPointSize_ = m.lblON.pointSize;
+  if (all || !(m.lblON == was.lblON)) {
+    setText(lblON_, m.lblON.text);
+    if (m.lblON.pointSize != shownPointSize_) {
+      lblON_->setFont(UiLook::arial(m.lblON.pointSize, true));
+      shownPointSize_ = m.lblON.pointSize;
+    }
+    setCss(lblON_, UiLook::colourCss(m.lblON.colour));
   }
-  setCss(lblON_, UiLook::colourCss(m.lblON.colour));
-  cmdON_->setEnabled(m.cmdON);
-  cmdPause_->setEnabled(m.cmdPause);
-  cmdOFF_->setEnabled(m.cmdOFF);
-  cmdConfig_->setEnabled(m.cmdConfig);
-  cmdAbout_->setEnabled(m.cmdAbout);
-  cmdHelp_->setEnabled(m.cmdHelp);
+  const std::array<std::tuple<QPushButton*, bool, bool>, 6> buttons{
+      {{cmdON_, m.cmdON, was.cmdON},
+       {cmdPause_, m.cmdPause, was.cmdPause},
+       {cmdOFF_, m.cmdOFF, was.cmdOFF},
+       {cmdConfig_, m.cmdConfig, was.cmdConfig},
+       {cmdAbout_, m.cmdAbout, was.cmdAbout},
+       {cmdHelp_, m.cmdHelp, was.cmdHelp}}};
+  for (const auto& [button, enabled, before] : buttons) {
+    if (all || enabled != before) button->setEnabled(enabled);
+  }
 
   const int gaugeLook = m.smoothGauges ? 1 : 0;
   const bool restyle = gaugeLook != shownGaugeLook_;
   shownGaugeLook_ = gaugeLook;
-  auto paintGauge = [restyle, &m](QProgressBar* bar, const Gauge& g) {
+  auto paintGauge = [restyle, all, &m](QProgressBar* bar, const Gauge& g, const Gauge& before) {
     if (restyle) bar->setStyleSheet(UiLook::gaugeCss(m.smoothGauges));
+    if (!all && !restyle && g == before) return;
     const float span = std::max(g.max - g.min, 0.0001f);
     const float share = std::clamp((g.value - g.min) / span, 0.0f, 1.0f);
     bar->setValue(static_cast<int>(std::lround(share * kGaugeScale)));
     bar->setEnabled(g.enabled);
   };
   for (int n = 1; n <= 2; ++n) {
-    setText(lblCOM_(n), m.lblCOM(n));
-    setText(lblCOMGroup_(n), m.lblCOMGroup(n));
-    setText(lblParams_(n), m.lblParams(n).text);
-    setCss(lblParams_(n), UiLook::colourCss(m.lblParams(n).colour));
-    setText(lblThrough_(n), m.lblThrough(n));
-    for (size_t k = 0; k < LampCount; ++k) lamps_(n)[k]->setEnabled(m.lamps(n)[k]);
-    paintGauge(proInBuffer_(n), m.proInBuffer(n));
-    paintGauge(proOutBuffer_(n), m.proOutBuffer(n));
+    if (all || m.lblCOM(n) != was.lblCOM(n)) setText(lblCOM_(n), m.lblCOM(n));
+    if (all || m.lblCOMGroup(n) != was.lblCOMGroup(n)) setText(lblCOMGroup_(n), m.lblCOMGroup(n));
+    if (all || !(m.lblParams(n) == was.lblParams(n))) {
+      setText(lblParams_(n), m.lblParams(n).text);
+      setCss(lblParams_(n), UiLook::colourCss(m.lblParams(n).colour));
+    }
+    if (all || m.lblThrough(n) != was.lblThrough(n)) setText(lblThrough_(n), m.lblThrough(n));
+    if (all || m.lamps(n) != was.lamps(n)) {
+      for (size_t k = 0; k < LampCount; ++k) lamps_(n)[k]->setEnabled(m.lamps(n)[k]);
+    }
+    paintGauge(proInBuffer_(n), m.proInBuffer(n), was.proInBuffer(n));
+    paintGauge(proOutBuffer_(n), m.proOutBuffer(n), was.proOutBuffer(n));
   }
-  lblThrough_(1)->setEnabled(m.pipe1TO2);
-  lblThrough_(2)->setEnabled(m.pipe2TO1);
-  for (size_t i = 0; i < 3; ++i) {
-    pipe1TO2_[i]->setEnabled(m.pipe1TO2);
-    pipe2TO1_[i]->setEnabled(m.pipe2TO1);
+  if (all || m.pipe1TO2 != was.pipe1TO2 || m.pipe2TO1 != was.pipe2TO1) {
+    lblThrough_(1)->setEnabled(m.pipe1TO2);
+    lblThrough_(2)->setEnabled(m.pipe2TO1);
+    for (size_t i = 0; i < 3; ++i) {
+      pipe1TO2_[i]->setEnabled(m.pipe1TO2);
+      pipe2TO1_[i]->setEnabled(m.pipe2TO1);
+    }
   }
+  painted_ = m;
 }
 
 void frmMain::setBusy(bool busy) {

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QWidget>
 #include <array>
+#include <optional>
 
 #include "model/Panel.h"
 #include "model/PanelModel.h"
@@ -69,6 +70,7 @@ class frmMain : public QWidget, public Panel {
   const PanelModel* model_ = nullptr;
   QTimer* repaint_ = nullptr;
   QElapsedTimer sincePaint_;
+  std::optional<PanelModel> painted_;  // what the last paint showed
   int busy_ = 0;
   int shownIcon_ = 0;
   int shownPointSize_ = 0;

@@ -5,11 +5,13 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <functional>
 
 #include "UiWorld.h"
 #include "WidgetProbe.h"
 #include "support/BytePattern.h"
 #include "ui/UiLook.h"
+#include "ui/frmMain.h"
 
 namespace zelkora::test {
 namespace {
@@ -141,6 +143,70 @@ TEST(PanelStates, CountersShowMegabytesWithThreeDecimals) {
   world.program.statusDisplay.RefreshCounters(true);
   EXPECT_EQ(world.painted().findChild<QLabel*>("lblThrough1")->text().toStdString(),
             "12345.679 Мб");
+}
+
+// The window paints only what changed since its last paint: each field, changed alone and
+// changed back, reaches its widget both times.
+TEST(PanelStates, EachFieldChangedAloneAndBackReachesItsWidget) {
+  frmMain w;
+  w.show();
+  PanelModel m;
+  m.lblParams(1) = {"9600,8N1,H/W", {0, 0, 0}, 9};
+  m.proOutBuffer(2) = {0.0001f, 100.0f, 0.0001f, true};
+  w.render(m);
+  w.flush();
+  auto label = [&w](const char* name) { return w.findChild<QLabel*>(name); };
+  auto text = [&](const char* name) { return label(name)->text().toStdString(); };
+  auto gauge = [&w](const char* name) { return w.findChild<QProgressBar*>(name); };
+  struct Case {
+    const char* field;
+    std::function<void(PanelModel&, bool changed)> set;
+    std::function<bool(bool changed)> shown;
+  };
+  const Case cases[] = {
+      {"caption", [](PanelModel& p, bool c) { p.caption = c ? "Другой" : "Zelkora®"; },
+       [&](bool c) { return w.windowTitle().toStdString() == (c ? "Другой" : "Zelkora®"); }},
+      {"lblON text", [](PanelModel& p, bool c) { p.lblON.text = c ? "9600" : "Zelkora"; },
+       [&](bool c) { return text("lblON") == (c ? "9600" : "Zelkora"); }},
+      {"lblON colour",
+       [](PanelModel& p, bool c) {
+         p.lblON.colour = c ? Rgb{0, 128, 0} : Rgb{0, 0, 255};
+       },
+       [&](bool c) {
+         return showsColour(*label("lblON"), c ? QColor(0, 128, 0) : QColor(0, 0, 255));
+       }},
+      {"cmdOFF", [](PanelModel& p, bool c) { p.cmdOFF = c; },
+       [&](bool c) { return w.button("cmdOFF")->isEnabled() == c; }},
+      {"lblCOM 2", [](PanelModel& p, bool c) { p.lblCOM(2) = c ? "COM9" : "COM3"; },
+       [&](bool c) { return text("lblCOM2") == (c ? "COM9" : "COM3"); }},
+      {"lblParams 1 colour",
+       [](PanelModel& p, bool c) {
+         p.lblParams(1).colour = c ? Rgb{0, 0, 255} : Rgb{0, 0, 0};
+       },
+       [&](bool c) { return showsColour(*label("lblParams1"), QColor(0, 0, 255), 48) == c; }},
+      {"lblThrough 2", [](PanelModel& p, bool c) { p.lblThrough(2) = c ? "1.500 Мб" : "0.000 Мб"; },
+       [&](bool c) { return text("lblThrough2") == (c ? "1.500 Мб" : "0.000 Мб"); }},
+      {"CD lamp of port 2", [](PanelModel& p, bool c) { p.lamps(2)[LampCD] = c; },
+       [&](bool c) { return label("sta2CD")->isEnabled() == c; }},
+      {"out gauge of port 2",
+       [](PanelModel& p, bool c) { p.proOutBuffer(2).value = c ? 50 : 0.0001f; },
+       [&](bool c) { return gauge("proOutBuffer2")->value() == (c ? 5000 : 0); }},
+      {"out gauge of port 2 disabled",
+       [](PanelModel& p, bool c) { p.proOutBuffer(2).enabled = !c; },
+       [&](bool c) { return gauge("proOutBuffer2")->isEnabled() == !c; }},
+      {"pipe 2 to 1", [](PanelModel& p, bool c) { p.pipe2TO1 = !c; },
+       [&](bool c) { return label("lblThrough2")->isEnabled() == !c; }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.field);
+    ASSERT_TRUE(k.shown(false));
+    for (bool changed : {true, false}) {
+      k.set(m, changed);
+      w.render(m);
+      w.flush();
+      EXPECT_TRUE(k.shown(changed)) << (changed ? "changed" : "changed back");
+    }
+  }
 }
 
 TEST(PanelStates, RelayedBytesReachTheCounterAndTheLampsLightWithTheLines) {
