@@ -172,9 +172,12 @@ Bytes run(Rng& rng, const Bytes& wire) {
   size_t at = 0;
   while (at < wire.size()) {
     const size_t n = std::min(wire.size() - at, 1 + rng.below(rng.chance(50) ? 8 : 700));
-    Bytes data(n);
+    // Half the time decoded in place, as the network port does.
+    Bytes data(wire.begin() + static_cast<ptrdiff_t>(at),
+               wire.begin() + static_cast<ptrdiff_t>(at + n));
     const size_t before = codec.outboundSize();
-    const size_t got = codec.receive(wire.data() + at, n, data.data());
+    const size_t got = rng.chance(50) ? codec.receive(data.data(), n, data.data())
+                                      : codec.receive(wire.data() + at, n, data.data());
     EXPECT_LE(got, n);
     EXPECT_LE(codec.outboundSize() - before, kAnswerFactor * n);
     received.insert(received.end(), data.begin(), data.begin() + static_cast<ptrdiff_t>(got));

@@ -188,8 +188,9 @@ void Rfc2217Codec::telnetEvent(const telnet_event_t& event) {
   }
 }
 
+// Data never runs ahead of the bytes it came from, so decoding in place is safe.
 void Rfc2217Codec::data(const uint8_t* bytes, size_t count) {
-  std::memcpy(dataOut_ + dataCount_, bytes, count);
+  std::memmove(dataOut_ + dataCount_, bytes, count);
   dataCount_ += count;
 }
 

@@ -88,7 +88,8 @@ class Rfc2217Codec : private TelnetReader::Listener {
   Rfc2217Codec& operator=(const Rfc2217Codec&) = delete;
 
   // Takes bytes from the server; writes the data bytes among them to `data`, which has
-  // room for `count` bytes, and returns their number.
+  // room for `count` bytes (it may be `bytes` itself: decoding in place), and returns
+  // their number.
   size_t receive(const uint8_t* bytes, size_t count, uint8_t* data);
 
   // Data for the server, escaped, after everything queued before it.
