@@ -80,7 +80,6 @@ TEST_F(SocketStreamTest, APeerThatStopsReadingHoldsTheWriterBack) {
     }
     written += t.bytes;
   }
-  EXPECT_GT(stream.unsent(), 0u);
   EXPECT_LT(written, 64u * 1024 * 1024);
   stream.watchWritable(true);
   // The peer reads: room again.

@@ -44,8 +44,6 @@ class NetStream {
 
   virtual Transfer read(ByteRing::Pieces room) = 0;
   virtual Transfer write(ByteRing::Pieces bytes) = 0;
-  // Bytes written that the peer has not acknowledged yet.
-  virtual size_t unsent() const = 0;
 
   virtual void watchReadable(bool on) = 0;
   virtual void watchWritable(bool on) = 0;

@@ -2,12 +2,10 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
-#include <linux/sockios.h>
 #include <cerrno>
 
 namespace zelkora {
@@ -43,6 +41,7 @@ void SocketStream::connect(const std::string& host, uint16_t port, int timeoutMs
 void SocketStream::connected(int fd) {
   fd_ = fd;
   setOption(fd_, IPPROTO_TCP, TCP_NODELAY, 1);
+  setOption(fd_, SOL_SOCKET, SO_SNDBUF, SendBuffer);
   setOption(fd_, SOL_SOCKET, SO_KEEPALIVE, 1);
   setOption(fd_, IPPROTO_TCP, TCP_KEEPIDLE, KeepIdleS);
   setOption(fd_, IPPROTO_TCP, TCP_KEEPINTVL, KeepIntervalS);
@@ -89,12 +88,6 @@ NetStream::Transfer SocketStream::write(ByteRing::Pieces bytes) {
   if (n >= 0) return {Transfer::Status::Moved, static_cast<size_t>(n)};
   if (transient(errno)) return {};
   return {Transfer::Status::Gone, 0};
-}
-
-size_t SocketStream::unsent() const {
-  int queued = 0;
-  if (fd_ < 0 || ::ioctl(fd_, SIOCOUTQ, &queued) != 0 || queued < 0) return 0;
-  return static_cast<size_t>(queued);
 }
 
 void SocketStream::watchReadable(bool on) {

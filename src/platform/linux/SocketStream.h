@@ -18,6 +18,10 @@ class SocketStream : public NetStream {
   static constexpr int KeepIdleS = 10;
   static constexpr int KeepIntervalS = 5;
   static constexpr int KeepCount = 3;
+  // What the socket may hold for sending: a serial line behind the server drains a few
+  // kilobytes a second, and a port's sender is held back about as soon as behind a local
+  // UART, not after megabytes; still far more than any serial line needs in flight.
+  static constexpr int SendBuffer = 32 * 1024;
 
   explicit SocketStream(EventLoop& loop) : loop_(loop), connector_(loop) {}
   ~SocketStream() override { close(); }
@@ -30,7 +34,6 @@ class SocketStream : public NetStream {
   void close() override;
   Transfer read(ByteRing::Pieces room) override;
   Transfer write(ByteRing::Pieces bytes) override;
-  size_t unsent() const override;
   void watchReadable(bool on) override;
   void watchWritable(bool on) override;
 

@@ -108,10 +108,6 @@ NetStream::Transfer SimNetStream::write(ByteRing::Pieces bytes) {
   return {Transfer::Status::Moved, n};
 }
 
-size_t SimNetStream::unsent() const {
-  return end_ == nullptr ? 0 : end_->unsent();
-}
-
 void SimNetStream::watchReadable(bool on) {
   reading_ = on && end_ != nullptr;
   schedule();

@@ -63,7 +63,6 @@ class SimNetStream : public NetStream {
   void close() override;
   Transfer read(ByteRing::Pieces room) override;
   Transfer write(ByteRing::Pieces bytes) override;
-  size_t unsent() const override;
   void watchReadable(bool on) override;
   void watchWritable(bool on) override;
 
