@@ -2,6 +2,10 @@
 // The network port's connection on a Linux TCP socket: made by a TcpConnector, without
 // Nagle's delay (a relayed block goes at once), with keep-alive probes so that a server
 // that vanished while the line is quiet is found out, and written without SIGPIPE.
+// No TCP_USER_TIMEOUT: it also ends a connection whose server is alive but keeps its
+// window shut (its serial line held by flow control) for longer than the timeout, which a
+// local port would simply wait out. A server that vanishes while bytes are unacknowledged
+// is found by TCP's own retransmission limit.
 
 #include <memory>
 
