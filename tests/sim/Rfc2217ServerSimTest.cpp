@@ -9,11 +9,11 @@
 #include "platform/linux/LineEvents.h"
 #include "platform/linux/Rfc2217Codec.h"
 #include "sim/support/SimCable.h"
+#include "sim/support/SimLoop.h"
 #include "sim/support/SimModem.h"
 #include "sim/support/SimNetLink.h"
 #include "sim/support/SimRfc2217Server.h"
 #include "support/BytePattern.h"
-#include "support/SimLoop.h"
 
 namespace zelkora::sim {
 namespace {

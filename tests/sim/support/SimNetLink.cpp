@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "support/SimLoop.h"
+#include "sim/support/SimLoop.h"
 
 namespace zelkora::sim {
 
