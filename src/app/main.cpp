@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <string>
 
+#include "app/CommandLine.h"
+#include "app/ConsoleRequests.h"
 #include "platform/ComDevices.h"
 #include "platform/linux/LinuxIoPorts.h"
 #include "platform/linux/LinuxProcessControl.h"
@@ -25,14 +27,10 @@
 
 int main(int argc, char** argv) {
   using namespace zelkora;
+  // Requests that only print are answered before anything else happens.
+  const CommandLine command = CommandLine::Parse(argc, argv);
+  if (command.request != CommandLine::Request::Run) return AnswerConsoleRequest(command);
   TerminationSignals::BlockEarly();
-
-  // What follows the program name, as one string: "/a" starts automatically.
-  std::string arguments;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) arguments += ' ';
-    arguments += argv[i];
-  }
 
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
@@ -70,6 +68,6 @@ int main(int argc, char** argv) {
   QObject::connect(&app, &QGuiApplication::commitDataRequest,
                    [&program](QSessionManager&) { program.life.Terminate(); });
 
-  if (!program.life.StartUp(arguments)) return 0;
+  if (!program.life.StartUp(command.startArguments)) return 0;
   return QApplication::exec();
 }

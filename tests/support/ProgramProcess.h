@@ -42,6 +42,9 @@ class ProgramProcess {
   ~ProgramProcess();
 
   std::map<std::string, std::string> environment;
+  // Files that take the program's standard output and error; empty: the test's own.
+  std::string outputFile;
+  std::string errorFile;
   std::string registryPath() const { return environment.at("ZELKORA_REGISTRY"); }
 
   void start(const std::vector<std::string>& arguments = {});
