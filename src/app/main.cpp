@@ -35,6 +35,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setApplicationName("zelkora");
+  // The menu entry the desktop associates the program's windows with.
+  QGuiApplication::setDesktopFileName("org.devodovazar.zelkora");
   WindowSet::applyApplicationLook(app);
 
   RegistryFile registry(RegistryFile::DefaultPath());
@@ -47,7 +49,8 @@ int main(int argc, char** argv) {
   LinuxSystemInfo system;
   LockFileInstanceGuard instance;
   const std::string exe = system.executablePath();
-  XdgShell shell({exe.substr(0, exe.rfind('/')), ZELKORA_DATA_DIR});
+  const std::string exeFolder = exe.substr(0, exe.rfind('/'));
+  XdgShell shell({exeFolder, exeFolder + "/" ZELKORA_DATA_FROM_BIN});
   XdgAutostart autostart;
   QtClipboard clipboard;
 
