@@ -2,6 +2,8 @@
 
 #include <set>
 
+#include "relay/DeviceTexts.h"
+
 namespace zelkora {
 
 namespace {
@@ -10,9 +12,9 @@ namespace {
 std::string deviceLine(const std::string& path, const DeviceAccess& access,
                        const SerialDeviceInfo& device) {
   std::string line =
-      ComDeviceDirectory::PathText(path, access) + " — " + ComDeviceDirectory::StateText(access);
+      device_texts::Path(path, access) + " — " + device_texts::State(access);
   const std::string description =
-      device.node.empty() ? std::string() : ComDeviceDirectory::Description(device);
+      device.node.empty() ? std::string() : device_texts::Description(device);
   if (!description.empty()) line += "; " + description;
   return line;
 }
@@ -47,7 +49,7 @@ std::string PortsReport(const ComDeviceDirectory& directory) {
   if (!anyDevice) text += "  нет\n";
 
   for (const std::string& group : closedGroups) {
-    if (!group.empty()) text += ComDeviceDirectory::GroupHint(group) + "\n";
+    if (!group.empty()) text += device_texts::GroupHint(group) + "\n";
   }
   return text;
 }

@@ -39,14 +39,6 @@ class ComDeviceDirectory {
   bool setMapping(int com, const std::string& path);
   SerialDevices& source() { return source_; }
 
-  // "FTDI FT232R USB UART, № A9XYZ123", "встроенный порт 16550A".
-  static std::string Description(const SerialDeviceInfo& device);
-  // "есть, доступ есть", "есть, нет доступа (нужна группа dialout)", "нет устройства".
-  static std::string StateText(const DeviceAccess& access);
-  // The path, and where it leads when that is another node.
-  static std::string PathText(const std::string& path, const DeviceAccess& access);
-  // What the operator does to be allowed to open devices of `group`.
-  static std::string GroupHint(const std::string& group);
 
  private:
   Registry& registry_;

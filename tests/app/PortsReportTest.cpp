@@ -45,8 +45,8 @@ TEST(PortsReport, NamedPortsThenUnnamedDevicesThenWhatToDoAboutAccess) {
           "Устройства без COM-имени:\n"
           "  /dev/serial/by-id/usb-Arduino_Uno_7563331-if00 → /dev/ttyACM0 — есть, доступ есть; "
           "Arduino Uno\n"
-          "Чтобы открывать порты группы dialout, добавьте себя в неё: sudo adduser $USER "
-          "dialout, затем войдите в систему заново.\n");
+          "Чтобы открывать порты группы dialout, добавьте себя в неё: sudo usermod -aG "
+          "dialout $USER, затем выйдите из сеанса и войдите снова.\n");
 }
 
 TEST(PortsReport, NothingNamedAndNothingFound) {
