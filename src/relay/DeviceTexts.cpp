@@ -23,9 +23,8 @@ std::string Path(const std::string& path, const DeviceAccess& access) {
 }
 
 std::string GroupHint(const std::string& group) {
-  return "Чтобы открывать порты группы " + group +
-         ", добавьте себя в неё: sudo usermod -aG " + group +
-         " $USER, затем выйдите из сеанса и войдите снова.";
+  return "Чтобы открывать порты группы " + group + ", добавьте себя в неё: sudo usermod -aG " +
+         group + " $USER, затем выйдите из сеанса и войдите снова.";
 }
 
 }  // namespace zelkora::device_texts

@@ -1,0 +1,182 @@
+#include "relay/RelayEvents.h"
+
+#include <cstdio>
+#include <set>
+
+#include "relay/DeviceTexts.h"
+#include "relay/PortParameters.h"
+
+namespace zelkora {
+
+namespace {
+
+using Topic = EventLog::Topic;
+
+std::string hex(int value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(value));
+  return text;
+}
+
+std::string bytes(double count) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.0f байт", count);
+  return text;
+}
+
+std::string deviceLine(const SerialDeviceInfo& d) {
+  const std::string description = device_texts::Description(d);
+  std::string line = d.preferredPath() == d.node ? d.node : d.node + " (" + d.byId + ")";
+  return description.empty() ? line : line + ", " + description;
+}
+
+}  // namespace
+
+RelayEvents::RelayEvents(EventLog& log, const Settings& settings, const RunState& run,
+                         std::function<std::string(int comNumber)> deviceOf)
+    : log_(log), settings_(settings), run_(run), deviceOf_(std::move(deviceOf)) {}
+
+std::string RelayEvents::PortName(int n) const {
+  const int com = settings_.port(n).Port + 1;
+  const std::string name = "COM" + std::to_string(com);
+  return deviceOf_ ? name + " (" + deviceOf_(com) + ")" : name;
+}
+
+std::string RelayEvents::LineText(const PortSettings& port) {
+  static constexpr const char* kStops[] = {"1", "1,5", "2"};
+  return std::to_string(PortParameters::SpeedOf(port.Speed)) + " бит/с, " +
+         std::to_string(port.DataBits + 4) + "N" + kStops[port.StopBits % 3] + ", " +
+         (port.HandShake == 1 ? "RTS/CTS" : "XON/XOFF") + (port.TrapDTR ? "" : ", без DTR");
+}
+
+std::string RelayEvents::DuplexText(uint8_t duplex) {
+  switch (duplex) {
+    case 1:
+      return "только из порта 1 в порт 2";
+    case 2:
+      return "только из порта 2 в порт 1";
+    default:
+      return "в обе стороны";
+  }
+}
+
+std::string RelayEvents::Counts() const {
+  const std::string com1 = "COM" + std::to_string(settings_.port(1).Port + 1);
+  const std::string com2 = "COM" + std::to_string(settings_.port(2).Port + 1);
+  return "из " + com1 + " в " + com2 + ": " + bytes(run_.Transferred[0] - base_[0]) + ", из " +
+         com2 + " в " + com1 + ": " + bytes(run_.Transferred[1] - base_[1]);
+}
+
+void RelayEvents::Started() {
+  started_ = true;
+  base_ = run_.Transferred;
+  log_.event(Topic::Relay,
+             "Связь включена: порт 1 " + PortName(1) + ", " + LineText(settings_.port(1)) +
+                 "; порт 2 " + PortName(2) + ", " + LineText(settings_.port(2)) + "; обмен " +
+                 DuplexText(settings_.Duplex) + (settings_.HWUse ? "; с адаптером Korvane™" : ""));
+  log_.detail(Topic::Relay,
+              "Буферы: приём " + std::to_string(PortParameters::InBufferSizeOf(settings_.BufSize)) +
+                  " байт, передача " +
+                  std::to_string(PortParameters::OutBufferSizeOf(settings_.BufSize)) + " байт");
+}
+
+void RelayEvents::PauseToggled() {
+  log_.event(Topic::Relay, run_.Paused ? "Связь приостановлена" : "Связь возобновлена");
+  if (started_) log_.detail(Topic::Relay, "Передано с включения " + Counts());
+}
+
+void RelayEvents::DrainStarted() {
+  log_.event(Topic::Relay, "Связь выключается: слив буферов");
+}
+
+void RelayEvents::Stopped() {
+  if (!started_) return;
+  started_ = false;
+  log_.event(Topic::Relay, "Связь выключена; передано " + Counts());
+}
+
+void RelayEvents::OpenFailed(int n) {
+  log_.event(Topic::Relay, "Порт " + PortName(n) + " не открылся");
+}
+
+void RelayEvents::Fault(int n, int commEvent, const std::string& message) {
+  log_.event(Topic::Relay, "Фатальная ошибка порта " + PortName(n) + ": код " +
+                               std::to_string(commEvent) + ", «" + message + "»; связь прервана");
+}
+
+void RelayEvents::CountdownStarted(int seconds) {
+  log_.event(Topic::Relay, "Автоперезапуск через " + std::to_string(seconds) + " с");
+}
+
+void RelayEvents::CountdownEnded(bool restart) {
+  log_.event(Topic::Relay, restart ? "Автоперезапуск" : "Автоперезапуск отменён");
+}
+
+void RelayEvents::AdapterFound(int base) {
+  log_.event(Topic::Adapter, "Адаптер Korvane™ найден на порту " + hex(base));
+}
+
+void RelayEvents::AdapterMissing(int base, const std::string& why) {
+  log_.event(Topic::Adapter, "Адаптер Korvane™ не найден на порту " + hex(base) + ": " + why);
+}
+
+void RelayEvents::AdapterGivenUp(bool relayWithout) {
+  log_.event(Topic::Adapter, relayWithout ? "Связь без адаптера: его поиск пропущен"
+                                          : "Связь не установлена: адаптер не найден");
+}
+
+void RelayEvents::SettingsApplied(const Settings& before) {
+  std::string changes;
+  auto add = [&changes](const std::string& what, const std::string& was, const std::string& now) {
+    if (was == now) return;
+    changes += (changes.empty() ? "" : "; ") + what + ": " + was + " → " + now;
+  };
+  for (int n = 1; n <= 2; ++n) {
+    const PortSettings& was = before.port(n);
+    const PortSettings& now = settings_.port(n);
+    const std::string port = "порт " + std::to_string(n);
+    add(port, "COM" + std::to_string(was.Port + 1), "COM" + std::to_string(now.Port + 1));
+    add(port, LineText(was), LineText(now));
+  }
+  add("обмен", DuplexText(before.Duplex), DuplexText(settings_.Duplex));
+  add("буферы",
+      std::to_string(PortParameters::InBufferSizeOf(before.BufSize)) + "/" +
+          std::to_string(PortParameters::OutBufferSizeOf(before.BufSize)),
+      std::to_string(PortParameters::InBufferSizeOf(settings_.BufSize)) + "/" +
+          std::to_string(PortParameters::OutBufferSizeOf(settings_.BufSize)));
+  add("адаптер", before.HWUse ? "да" : "нет", settings_.HWUse ? "да" : "нет");
+  add("автоперезапуск", before.AutoStart ? std::to_string(before.AutoStartTime * 5) + " с" : "нет",
+      settings_.AutoStart ? std::to_string(settings_.AutoStartTime * 5) + " с" : "нет");
+  if (!changes.empty()) log_.event(Topic::Settings, "Настройки изменены: " + changes);
+}
+
+void RelayEvents::ComMapped(int com, const std::string& path) {
+  const std::string name = "COM" + std::to_string(com);
+  log_.event(Topic::Settings, path.empty() ? name + " снова /dev/ttyS" + std::to_string(com - 1)
+                                           : name + " теперь " + path);
+}
+
+void RelayEvents::DevicesChanged(const std::vector<SerialDeviceInfo>& before,
+                                 const std::vector<SerialDeviceInfo>& after) {
+  std::set<std::string> was, now;
+  for (const SerialDeviceInfo& d : before) was.insert(d.node);
+  for (const SerialDeviceInfo& d : after) now.insert(d.node);
+  for (const SerialDeviceInfo& d : before) {
+    if (now.count(d.node) == 0)
+      log_.event(Topic::Devices, "Устройство отключено: " + deviceLine(d));
+  }
+  for (const SerialDeviceInfo& d : after) {
+    if (was.count(d.node) == 0)
+      log_.event(Topic::Devices, "Устройство подключено: " + deviceLine(d));
+  }
+}
+
+void RelayEvents::CarrierChanged(int n, bool on) {
+  log_.detail(Topic::Relay, PortName(n) + ": несущая (DCD) " + (on ? "есть" : "пропала"));
+}
+
+void RelayEvents::Ring(int n) {
+  log_.detail(Topic::Relay, PortName(n) + ": вызов (RI)");
+}
+
+}  // namespace zelkora
