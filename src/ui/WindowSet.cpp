@@ -6,6 +6,7 @@
 #include "relay/AboutDialog.h"
 #include "relay/AutoStartDialog.h"
 #include "relay/ConfigDialog.h"
+#include "relay/DeviceDialog.h"
 #include "relay/Program.h"
 #include "relay/SplashDialog.h"
 #include "ui/QtOperator.h"
@@ -13,6 +14,7 @@
 #include "ui/frmAbout.h"
 #include "ui/frmAutoStart.h"
 #include "ui/frmConfig.h"
+#include "ui/frmDevice.h"
 #include "ui/frmLogo.h"
 #include "ui/frmMain.h"
 
@@ -42,6 +44,9 @@ void WindowSet::registerDialogs(QtOperator& op, Program&, frmMain&) {
   });
   op.setWindow(ModalDialog::Kind::AutoStart, [](ModalDialog& logic, QWidget* owner) {
     return std::make_unique<frmAutoStart>(static_cast<AutoStartDialog&>(logic), owner);
+  });
+  op.setWindow(ModalDialog::Kind::Device, [](ModalDialog& logic, QWidget* owner) {
+    return std::make_unique<frmDevice>(static_cast<DeviceDialog&>(logic), owner);
   });
 }
 
