@@ -6,7 +6,7 @@
 #include "platform/RegistryTree.h"
 #include "platform/linux/MachineSerialDevices.h"
 #include "platform/linux/RegistryFile.h"
-#include "relay/Version.h"
+#include "model/Version.h"
 
 namespace zelkora {
 

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "relay/DeviceTexts.h"
+#include "model/DeviceTexts.h"
 
 namespace zelkora {
 

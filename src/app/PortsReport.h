@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "relay/ComDeviceDirectory.h"
+#include "platform/ComDeviceDirectory.h"
 
 namespace zelkora {
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QStringList>
+#include <memory>
 #include <string>
 
 #include "app/CommandLine.h"
@@ -11,13 +12,15 @@
 #include "platform/linux/LinuxProcessControl.h"
 #include "platform/linux/LinuxSystemInfo.h"
 #include "platform/linux/LockFileInstanceGuard.h"
+#include "platform/linux/MachineSerialDevices.h"
 #include "platform/linux/RegistryFile.h"
 #include "platform/linux/TerminationSignals.h"
 #include "platform/linux/TermiosCommPort.h"
 #include "platform/linux/XdgAutostart.h"
 #include "platform/linux/XdgShell.h"
-#include "relay/Program.h"
+#include "program/Program.h"
 #include "ui/QtClipboard.h"
+#include "ui/QtEventLog.h"
 #include "ui/QtEventLoop.h"
 #include "ui/QtOperator.h"
 #include "ui/WindowSet.h"
@@ -53,6 +56,8 @@ int main(int argc, char** argv) {
   XdgShell shell({exeFolder, exeFolder + "/" ZELKORA_DATA_FROM_BIN});
   XdgAutostart autostart;
   QtClipboard clipboard;
+  const std::unique_ptr<SerialDevices> serialDevices = MachineSerialDevices(&loop);
+  QtEventLog eventLog(command.verbose);
 
   frmMain window;
   frmMainMenu menu;
@@ -61,16 +66,17 @@ int main(int argc, char** argv) {
 
   // The adapter description, bytes as stored (Windows-1251); the settings dialog decodes it.
   Program program(
-      {registry, loop, com1, com2, io, process, system, instance, shell, autostart, clipboard},
+      {registry, loop, com1, com2, io, process, system, instance, shell, autostart, clipboard,
+       *serialDevices, eventLog},
       {op, window, tray, &WindowSet::adapterDescription});
   window.bind(program);
   WindowSet::registerDialogs(op, program, window);
-  tray.MouseDown = [&program](int button) { program.tray.Tray_MouseDown(button); };
-  tray.DblClick = [&program](int button) { program.tray.Tray_DblClick(button); };
-  TerminationSignals termination(loop, [&program] { program.life.Terminate(); });
+  tray.MouseDown = [&program](int button) { program.trayMenu.Tray_MouseDown(button); };
+  tray.DblClick = [&program](int button) { program.trayMenu.Tray_DblClick(button); };
+  TerminationSignals termination(loop, [&program] { program.startupShutdown.Terminate(); });
   QObject::connect(&app, &QGuiApplication::commitDataRequest,
-                   [&program](QSessionManager&) { program.life.Terminate(); });
+                   [&program](QSessionManager&) { program.startupShutdown.Terminate(); });
 
-  if (!program.life.StartUp(command.startArguments)) return 0;
+  if (!program.startupShutdown.StartUp(command.startArguments)) return 0;
   return QApplication::exec();
 }

@@ -8,11 +8,11 @@
 
 namespace zelkora {
 
-class Program;
+struct RelayContext;
 
 class PortParameters {
  public:
-  explicit PortParameters(Program& program) : p_(program) {}
+  explicit PortParameters(RelayContext& context) : ctx_(context) {}
 
   static int32_t SpeedOf(uint8_t speedStep);            // bit/s of a speed step, 0..13
   static int16_t InBufferSizeOf(uint8_t bufSize);       // bytes of a buffer step, 0..6
@@ -29,7 +29,7 @@ class PortParameters {
   void ApplySettings();
 
  private:
-  Program& p_;
+  RelayContext& ctx_;
 };
 
 }  // namespace zelkora

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <set>
 
-#include "relay/DeviceTexts.h"
+#include "model/DeviceTexts.h"
 #include "relay/PortParameters.h"
 
 namespace zelkora {
@@ -11,12 +11,6 @@ namespace zelkora {
 namespace {
 
 using Topic = EventLog::Topic;
-
-std::string hex(int value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(value));
-  return text;
-}
 
 std::string bytes(double count) {
   char text[32];
@@ -37,9 +31,9 @@ RelayEvents::RelayEvents(EventLog& log, const Settings& settings, const RunState
     : log_(log), settings_(settings), run_(run), deviceOf_(std::move(deviceOf)) {}
 
 std::string RelayEvents::PortName(int n) const {
-  const int com = settings_.port(n).Port + 1;
-  const std::string name = "COM" + std::to_string(com);
-  return deviceOf_ ? name + " (" + deviceOf_(com) + ")" : name;
+  const PortSettings& port = settings_.COM(n);
+  const std::string name = port.DeviceName();
+  return deviceOf_ ? name + " (" + deviceOf_(port.Port + 1) + ")" : name;
 }
 
 std::string RelayEvents::LineText(const PortSettings& port) {
@@ -61,18 +55,18 @@ std::string RelayEvents::DuplexText(uint8_t duplex) {
 }
 
 std::string RelayEvents::Counts() const {
-  const std::string com1 = "COM" + std::to_string(settings_.port(1).Port + 1);
-  const std::string com2 = "COM" + std::to_string(settings_.port(2).Port + 1);
-  return "из " + com1 + " в " + com2 + ": " + bytes(run_.Transferred[0] - base_[0]) + ", из " +
-         com2 + " в " + com1 + ": " + bytes(run_.Transferred[1] - base_[1]);
+  const std::string com1 = settings_.COM(1).DeviceName();
+  const std::string com2 = settings_.COM(2).DeviceName();
+  return "из " + com1 + " в " + com2 + ": " + bytes(run_.Transferred(1) - base_(1)) + ", из " +
+         com2 + " в " + com1 + ": " + bytes(run_.Transferred(2) - base_(2));
 }
 
 void RelayEvents::Started() {
   started_ = true;
   base_ = run_.Transferred;
   log_.event(Topic::Relay,
-             "Связь включена: порт 1 " + PortName(1) + ", " + LineText(settings_.port(1)) +
-                 "; порт 2 " + PortName(2) + ", " + LineText(settings_.port(2)) + "; обмен " +
+             "Связь включена: порт 1 " + PortName(1) + ", " + LineText(settings_.COM(1)) +
+                 "; порт 2 " + PortName(2) + ", " + LineText(settings_.COM(2)) + "; обмен " +
                  DuplexText(settings_.Duplex) + (settings_.HWUse ? "; с адаптером Korvane™" : ""));
   log_.detail(Topic::Relay,
               "Буферы: приём " + std::to_string(PortParameters::InBufferSizeOf(settings_.BufSize)) +
@@ -112,19 +106,6 @@ void RelayEvents::CountdownEnded(bool restart) {
   log_.event(Topic::Relay, restart ? "Автоперезапуск" : "Автоперезапуск отменён");
 }
 
-void RelayEvents::AdapterFound(int base) {
-  log_.event(Topic::Adapter, "Адаптер Korvane™ найден на порту " + hex(base));
-}
-
-void RelayEvents::AdapterMissing(int base, const std::string& why) {
-  log_.event(Topic::Adapter, "Адаптер Korvane™ не найден на порту " + hex(base) + ": " + why);
-}
-
-void RelayEvents::AdapterGivenUp(bool relayWithout) {
-  log_.event(Topic::Adapter, relayWithout ? "Связь без адаптера: его поиск пропущен"
-                                          : "Связь не установлена: адаптер не найден");
-}
-
 void RelayEvents::SettingsApplied(const Settings& before) {
   std::string changes;
   auto add = [&changes](const std::string& what, const std::string& was, const std::string& now) {
@@ -132,10 +113,10 @@ void RelayEvents::SettingsApplied(const Settings& before) {
     changes += (changes.empty() ? "" : "; ") + what + ": " + was + " → " + now;
   };
   for (int n = 1; n <= 2; ++n) {
-    const PortSettings& was = before.port(n);
-    const PortSettings& now = settings_.port(n);
+    const PortSettings& was = before.COM(n);
+    const PortSettings& now = settings_.COM(n);
     const std::string port = "порт " + std::to_string(n);
-    add(port, "COM" + std::to_string(was.Port + 1), "COM" + std::to_string(now.Port + 1));
+    add(port, was.DeviceName(), now.DeviceName());
     add(port, LineText(was), LineText(now));
   }
   add("обмен", DuplexText(before.Duplex), DuplexText(settings_.Duplex));
@@ -148,12 +129,6 @@ void RelayEvents::SettingsApplied(const Settings& before) {
   add("автоперезапуск", before.AutoStart ? std::to_string(before.AutoStartTime * 5) + " с" : "нет",
       settings_.AutoStart ? std::to_string(settings_.AutoStartTime * 5) + " с" : "нет");
   if (!changes.empty()) log_.event(Topic::Settings, "Настройки изменены: " + changes);
-}
-
-void RelayEvents::ComMapped(int com, const std::string& path) {
-  const std::string name = "COM" + std::to_string(com);
-  log_.event(Topic::Settings, path.empty() ? name + " снова /dev/ttyS" + std::to_string(com - 1)
-                                           : name + " теперь " + path);
 }
 
 void RelayEvents::DevicesChanged(const std::vector<SerialDeviceInfo>& before,

@@ -3,20 +3,21 @@
 // learns when it ran, what stopped it and what it moved: one line for each start, pause,
 // resume, drain and stop (with the bytes relayed each way since the start), port that
 // would not open, fatal port fault (code and text, port and device), restart countdown
-// and its end, adapter detection result, change of the settings that shape the relay,
-// and serial device that came or went. Nothing is written while nothing happens.
+// and its end, change of the settings that shape the relay, and serial device that came
+// or went. Nothing is written while nothing happens. (The adapter's detection and the
+// settings dialog's device mappings write their own lines.)
 // Details, for --verbose: the buffers of a start, the counts at a pause, and each change
 // of carrier and ring on port 1.
 
-#include <array>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/EventLog.h"
 #include "platform/SerialDevices.h"
-#include "relay/RunState.h"
-#include "relay/Settings.h"
+#include "model/PortPair.h"
+#include "model/RunState.h"
+#include "model/Settings.h"
 
 namespace zelkora {
 
@@ -37,14 +38,8 @@ class RelayEvents {
   void Fault(int n, int commEvent, const std::string& message);
   void CountdownStarted(int seconds);
   void CountdownEnded(bool restart);
-  void AdapterFound(int base);
-  void AdapterMissing(int base, const std::string& why);
-  // The operator went on without the adapter (true) or gave the start up (false).
-  void AdapterGivenUp(bool relayWithout);
   // The settings dialog's OK: what changed from `before` that shapes the relay.
   void SettingsApplied(const Settings& before);
-  // A COM name now opens `path` (empty: its default device again).
-  void ComMapped(int com, const std::string& path);
   void DevicesChanged(const std::vector<SerialDeviceInfo>& before,
                       const std::vector<SerialDeviceInfo>& after);
   void CarrierChanged(int n, bool on);
@@ -65,7 +60,7 @@ class RelayEvents {
   const RunState& run_;
   std::function<std::string(int)> deviceOf_;
   bool started_ = false;
-  std::array<double, 2> base_{};
+  PortPair<double> base_;
 };
 
 }  // namespace zelkora

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "platform/ProcessControl.h"
-#include "relay/Operator.h"
-#include "relay/Texts.h"
+#include "model/Operator.h"
+#include "model/Texts.h"
 
 namespace zelkora {
 

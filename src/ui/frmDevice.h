@@ -2,7 +2,7 @@
 // The window of the device dialog: the devices found in a list, what the chosen one
 // means below it, OK and Cancel.
 
-#include "relay/DeviceDialog.h"
+#include "dialogs/DeviceDialog.h"
 #include "ui/DialogWindow.h"
 
 class QLabel;

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <regex>
 
-#include "relay/Version.h"
+#include "model/Version.h"
 #include "support/ProgramProcess.h"
 #include "support/PtyPair.h"
 

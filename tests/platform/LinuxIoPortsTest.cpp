@@ -12,6 +12,7 @@
 #include "platform/linux/LinuxIoPorts.h"
 #include "platform/linux/LinuxSystemInfo.h"
 #include "platform/linux/ParallelPortTable.h"
+#include "support/TempDir.h"
 
 namespace zelkora::test {
 namespace {
@@ -22,12 +23,9 @@ using Backend = LinuxIoPorts::Backend;
 class FakeTree : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "zelkora-io-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    root_ = temp_.path();
     fs::create_directories(root_ / "dev");
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   std::string root() const { return root_.string(); }
   void parport(const std::string& name, const std::string& baseAddr) {
@@ -44,6 +42,7 @@ class FakeTree : public ::testing::Test {
     return static_cast<uint8_t>(in.get());
   }
 
+  TempDir temp_;
   fs::path root_;
 };
 

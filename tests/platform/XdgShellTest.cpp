@@ -2,7 +2,7 @@
 #include <unistd.h>
 
 #include "platform/linux/XdgShell.h"
-#include "support/ProgramProcess.h"
+#include "support/TempDir.h"
 
 namespace zelkora::test {
 namespace {

@@ -6,7 +6,7 @@
 #include "relay/PortParameters.h"
 #include "relay/StartupShutdown.h"
 #include "relay/StatusDisplay.h"
-#include "relay/Version.h"
+#include "model/Version.h"
 
 namespace zelkora {
 namespace {

@@ -13,8 +13,8 @@ namespace {
 class RelayEventsTest : public ::testing::Test {
  protected:
   RelayEventsTest() {
-    settings.port(1).Port = 1;
-    settings.port(2).Port = 2;
+    settings.COM(1).Port = 1;
+    settings.COM(2).Port = 2;
   }
   test::RecordingEventLog log;
   Settings settings;
@@ -65,10 +65,10 @@ TEST_F(RelayEventsTest, SettingsThatShapeTheRelayAreNamedWithTheirOldAndNewValue
   events.SettingsApplied(before);
   EXPECT_TRUE(log.events.empty());
 
-  settings.port(1).Port = 3;
-  settings.port(2).Speed = 13;
-  settings.port(2).HandShake = 0;
-  settings.port(2).StopBits = 1;
+  settings.COM(1).Port = 3;
+  settings.COM(2).Speed = 13;
+  settings.COM(2).HandShake = 0;
+  settings.COM(2).StopBits = 1;
   settings.Duplex = 1;
   settings.BufSize = 6;
   settings.AutoStart = true;

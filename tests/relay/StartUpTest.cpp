@@ -16,11 +16,11 @@ class StartUpTest : public ::testing::Test {
     };
     p.panel.onUnload = [this] {
       bool cancel = false;
-      p->life.Form_QueryUnload(cancel);
+      p->startupShutdown.Form_QueryUnload(cancel);
       closed = !cancel;
     };
   }
-  bool start(const std::string& arguments = "") { return p->life.StartUp(arguments); }
+  bool start(const std::string& arguments = "") { return p->startupShutdown.StartUp(arguments); }
   void store(const char* name, int32_t value) { p.registry.setDword(kKey, name, value); }
   std::vector<std::string> messageTexts() const {
     std::vector<std::string> texts;
@@ -53,10 +53,10 @@ TEST_F(StartUpTest, FirstStartGreetsAndPaintsTheOffState) {
   EXPECT_EQ(p.op.messages[0].text.rfind("Вы в первый раз запускаете Zelkora® !  Мы рады", 0), 0u);
   EXPECT_TRUE(p.tray.inTray());
   EXPECT_TRUE(p.panel.visible) << "a fresh installation shows the panel";
-  EXPECT_EQ(p->frmMain.caption, "Zelkora®  v1.000 Stable");
+  EXPECT_EQ(p->panelModel.caption, "Zelkora®  v1.000 Stable");
   EXPECT_EQ(p.tray.tip, "Zelkora®  v1.000 Stable  ( COM2 vs COM3 )");
   EXPECT_EQ(p.tray.icon, 1);
-  EXPECT_EQ(p->frmMain.lblParams[0].text, "9600,8N1,H/W");
+  EXPECT_EQ(p->panelModel.lblParams(1).text, "9600,8N1,H/W");
   EXPECT_EQ(p->run.ConnectionSpeed, 9600);
   EXPECT_EQ(p.process.classes, std::vector<PriorityClass>{PriorityClass::High});
   EXPECT_FALSE(p->run.RelayOn);
@@ -78,7 +78,7 @@ TEST_F(StartUpTest, SplashByLogoTypeAndKindOfStart) {
     q.registry.setDword(kKey, "LogoType", c.logoType);
     q.registry.setDword(kKey, "NonFirstRun", 1);
     const int64_t before = q.loop.nowMs();
-    ASSERT_TRUE(q->life.StartUp(c.arguments));
+    ASSERT_TRUE(q->startupShutdown.StartUp(c.arguments));
     EXPECT_EQ(q.op.dialogs.size(), c.splash ? 1u : 0u);
     // The splash stays exactly its three seconds.
     EXPECT_EQ(q.loop.nowMs() - before, c.splash ? 3000 : 0);
@@ -107,7 +107,7 @@ TEST_F(StartUpTest, PanelAndRelayByKindOfStart) {
           {"LogoType", 0}, {"NonFirstRun", 1}}) {
       q.registry.setDword(kKey, name, value);
     }
-    ASSERT_TRUE(q->life.StartUp(c.arguments));
+    ASSERT_TRUE(q->startupShutdown.StartUp(c.arguments));
     EXPECT_EQ(q.panel.visible, c.panelShown);
     EXPECT_EQ(q->run.RelayOn, c.relayOn);
     EXPECT_EQ(q->run.AutoStartSwitch, std::string(c.arguments) != "");
@@ -121,7 +121,7 @@ TEST_F(StartUpTest, WithoutANotificationAreaThePanelStaysReachable) {
   store("NonFirstRun", 1);
   ASSERT_TRUE(start());
   EXPECT_TRUE(p.panel.visible);
-  p->panel.cmdHide_Click();
+  p->panelCommands.cmdHide_Click();
   EXPECT_TRUE(p.panel.visible) << "hiding would leave no way back";
   EXPECT_FALSE(p.panel.normal) << "minimised instead";
 }
@@ -146,7 +146,7 @@ TEST_F(StartUpTest, StoredPositionIsCorrectedWhenOffTheScreen) {
   q.registry.setDword(kKey, "PosMainX", -400);
   q.registry.setDword(kKey, "PosMainY", -50);
   q.registry.setDword(kKey, "NonFirstRun", 1);
-  ASSERT_TRUE(q->life.StartUp(""));
+  ASSERT_TRUE(q->startupShutdown.StartUp(""));
   EXPECT_EQ(q.panel.where.x, -400);
   EXPECT_EQ(q.panel.where.y, -50);
 }
@@ -173,7 +173,7 @@ TEST_F(StartUpTest, TerminationSwitchesTheRelayOffAndSaves) {
   ASSERT_TRUE(start());
   ASSERT_TRUE(p->run.RelayOn);
   try {
-    p->life.Terminate();
+    p->startupShutdown.Terminate();
     FAIL() << "the program went on";
   } catch (const ProcessExit& exit) {
     EXPECT_EQ(exit.status, 0);
@@ -190,7 +190,7 @@ TEST_F(StartUpTest, TerminationAfterARegistryFailureEndsAsAFailure) {
   p.registry.failAlways(MemoryRegistry::Call::Create);
   // While the operator reads "Нет доступа к Реестру!", a termination arrives.
   p.op.messageScripts.push_back([this](const Message&) -> MsgAnswer {
-    p->life.Terminate();
+    p->startupShutdown.Terminate();
     return MsgAnswer::OK;
   });
   try {

@@ -8,7 +8,7 @@
 #include "sim/support/SimModem.h"
 #include "sim/support/SimTerminal.h"
 #include "sim/support/World.h"
-#include "support/SimLoop.h"
+#include "sim/support/SimLoop.h"
 
 namespace zelkora::sim {
 namespace {
