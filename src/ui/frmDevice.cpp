@@ -20,7 +20,7 @@ frmDevice::frmDevice(DeviceDialog& logic, QWidget* owner)
   lblHead_->setGeometry(8, 6, 464, 20);
   lstDevices_ = new QListWidget(this);
   lstDevices_->setObjectName("lstDevices");
-  lstDevices_->setGeometry(8, 28, 464, 150);
+  lstDevices_->setGeometry(8, 28, 464, 112);
   connect(lstDevices_, &QListWidget::currentRowChanged, this, [this](int row) {
     device_.lstDevices_Click(row);
     renderLogic();
@@ -31,7 +31,7 @@ frmDevice::frmDevice(DeviceDialog& logic, QWidget* owner)
   });
   lblInfo_ = new QLabel(this);
   lblInfo_->setObjectName("lblInfo");
-  lblInfo_->setGeometry(8, 184, 464, 72);
+  lblInfo_->setGeometry(8, 146, 464, 110);
   lblInfo_->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
   lblInfo_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   lblInfo_->setWordWrap(true);
