@@ -138,7 +138,8 @@ basHardWare::Probe basHardWare::RunProbe(uint64_t epoch) {
 void basHardWare::Record(const std::string& what) const {
   char base[16];
   std::snprintf(base, sizeof base, "0x%X", static_cast<unsigned>(ctx_.run.AdapterBase));
-  ctx_.eventLog.event(EventLog::Topic::Adapter, "Адаптер Korvane™ на порту " + std::string(base) + ": " + what);
+  ctx_.eventLog.event(EventLog::Topic::Adapter,
+                      "Адаптер Korvane™ на порту " + std::string(base) + ": " + what);
 }
 
 std::string basHardWare::FailureText(Probe failure) const {
@@ -184,9 +185,8 @@ AdapterResult basHardWare::InitAdapter() {
     }
     io.agOutp(r.AdapterBase, 0x00);
     if (r.FaultLatch) return AdapterResult::AdapterStopped;
-    Record(probe == Probe::NotFound
-               ? "не отвечает"
-               : "не подключён к " + ctx_.settings.COM(2).DeviceName());
+    Record(probe == Probe::NotFound ? "не отвечает"
+                                    : "не подключён к " + ctx_.settings.COM(2).DeviceName());
     const MsgAnswer answer = ctx_.op.MsgBox(
         {FailureText(probe), MsgButtons::AbortRetryIgnore, MsgIcon::Critical, kDetectionTitle, 2});
     if (Interrupted(epoch)) return Abandon(epoch);

@@ -3,10 +3,10 @@
 #include <unistd.h>
 
 #include "app/PortsReport.h"
+#include "model/Version.h"
 #include "platform/RegistryTree.h"
 #include "platform/linux/MachineSerialDevices.h"
 #include "platform/linux/RegistryFile.h"
-#include "model/Version.h"
 
 namespace zelkora {
 

@@ -11,8 +11,7 @@ namespace {
 // "<path> — <state>; <description>"
 std::string deviceLine(const std::string& path, const DeviceAccess& access,
                        const SerialDeviceInfo& device) {
-  std::string line =
-      device_texts::Path(path, access) + " — " + device_texts::State(access);
+  std::string line = device_texts::Path(path, access) + " — " + device_texts::State(access);
   const std::string description =
       device.node.empty() ? std::string() : device_texts::Description(device);
   if (!description.empty()) line += "; " + description;

@@ -65,10 +65,9 @@ int main(int argc, char** argv) {
   QtOperator op(&window);
 
   // The adapter description, bytes as stored (Windows-1251); the settings dialog decodes it.
-  Program program(
-      {registry, loop, com1, com2, io, process, system, instance, shell, autostart, clipboard,
-       *serialDevices, eventLog},
-      {op, window, tray, &WindowSet::adapterDescription});
+  Program program({registry, loop, com1, com2, io, process, system, instance, shell, autostart,
+                   clipboard, *serialDevices, eventLog},
+                  {op, window, tray, &WindowSet::adapterDescription});
   window.bind(program);
   WindowSet::registerDialogs(op, program, window);
   tray.MouseDown = [&program](int button) { program.trayMenu.Tray_MouseDown(button); };

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-
 namespace zelkora {
 
 AutoStartDialog::AutoStartDialog(Context context)
@@ -11,7 +10,9 @@ AutoStartDialog::AutoStartDialog(Context context)
   tmrTime_->onTick = [this] { tmrTime_Timer(); };
 }
 
-int AutoStartDialog::seconds() const { return 5 * ctx_.settings.AutoStartTime; }
+int AutoStartDialog::seconds() const {
+  return 5 * ctx_.settings.AutoStartTime;
+}
 
 void AutoStartDialog::Form_Load() {
   lblLastError = ctx_.run.LastFault;

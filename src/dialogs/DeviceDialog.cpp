@@ -1,7 +1,7 @@
 #include "dialogs/DeviceDialog.h"
 
-#include "platform/ComDevices.h"
 #include "model/DeviceTexts.h"
+#include "platform/ComDevices.h"
 
 namespace zelkora {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ComDeviceDirectory.h"
 #include "model/DialogControls.h"
 #include "model/ModalDialog.h"
+#include "platform/ComDeviceDirectory.h"
 
 namespace zelkora {
 

@@ -89,9 +89,8 @@ void PortDeviceRow::Store() {
     if (!directory_.setMapping(com, path)) continue;
     stored_[com] = path;
     const std::string name = "COM" + std::to_string(com);
-    log_.event(EventLog::Topic::Settings, path.empty()
-                                              ? name + " снова " + DefaultComDevice(com)
-                                              : name + " теперь " + path);
+    log_.event(EventLog::Topic::Settings,
+               path.empty() ? name + " снова " + DefaultComDevice(com) : name + " теперь " + path);
   }
 }
 

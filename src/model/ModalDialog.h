@@ -23,7 +23,10 @@ class ModalDialog {
   std::function<void()> onChanged;
 
  protected:
-  void Unload() { closed_ = true; changed(); }
+  void Unload() {
+    closed_ = true;
+    changed();
+  }
   void changed() {
     if (onChanged) onChanged();
   }

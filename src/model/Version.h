@@ -26,6 +26,8 @@ inline std::string VersionLine(int major = Major, int minor = Minor, int revisio
 }
 
 // "1.000", the short form in the panel's caption.
-inline std::string ShortVersion() { return std::to_string(Major) + "." + threeDigits(Minor); }
+inline std::string ShortVersion() {
+  return std::to_string(Major) + "." + threeDigits(Minor);
+}
 
 }  // namespace zelkora::version

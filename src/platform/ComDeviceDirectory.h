@@ -48,7 +48,6 @@ class ComDeviceDirectory {
   bool setMapping(int com, const std::string& path);
   SerialDevices& source() { return source_; }
 
-
  private:
   Registry& registry_;
   SerialDevices& source_;

@@ -1,9 +1,9 @@
 #include "relay/DataPump.h"
 
+#include "relay/ModemLines.h"
+#include "relay/PortFaults.h"
 #include "relay/RelayContext.h"
 #include "relay/StatusDisplay.h"
-#include "relay/PortFaults.h"
-#include "relay/ModemLines.h"
 
 namespace zelkora {
 
@@ -20,18 +20,27 @@ void DataPump::COM_OnComm(int n) {
   r.InEvent = true;
   const int event = port.CommEvent();
   switch (event) {
-    case comm::comEvReceive: Receive(n); break;
-    case comm::comEvSend: Send(n); break;
+    case comm::comEvReceive:
+      Receive(n);
+      break;
+    case comm::comEvSend:
+      Send(n);
+      break;
     case comm::comEvCTS:
     case comm::comEvDSR:
     case comm::comEvCD:
-    case comm::comEvRing: ctx_.modemLines.OnLineEvent(n, event); break;
+    case comm::comEvRing:
+      ctx_.modemLines.OnLineEvent(n, event);
+      break;
     case comm::comEventFrame:
     case comm::comEventOverrun:
     case comm::comEventRxOver:
     case comm::comEventTxFull:
-    case comm::comEventDCB: ctx_.portFaults.OnFault(n, event); return;  // clears InEvent itself
-    default: break;
+    case comm::comEventDCB:
+      ctx_.portFaults.OnFault(n, event);
+      return;  // clears InEvent itself
+    default:
+      break;
   }
   r.InEvent = false;
 }

@@ -1,8 +1,8 @@
 #include "relay/ModemLines.h"
 
+#include "adapter/basHardWare.h"
 #include "relay/RelayContext.h"
 #include "relay/RelayEvents.h"
-#include "adapter/basHardWare.h"
 
 namespace zelkora {
 
@@ -32,7 +32,9 @@ void ModemLines::OnLineEvent(int n, int commEvent) {
   const Settings& s = ctx_.settings;
   switch (commEvent) {
     case comm::comEvCTS:
-    case comm::comEvDSR: RefreshLamps(n, false); break;
+    case comm::comEvDSR:
+      RefreshLamps(n, false);
+      break;
     case comm::comEvCD:
       if (ctx_.run.AdapterBusy) return;
       ctx_.relayEvents.CarrierChanged(n, ctx_.COM(n).CDHolding());
@@ -46,7 +48,8 @@ void ModemLines::OnLineEvent(int n, int commEvent) {
       StartRing(n);
       if (s.HWUse && s.adapterCarriesRI()) StartRing(3 - n);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

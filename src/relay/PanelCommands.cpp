@@ -1,9 +1,9 @@
 #include "relay/PanelCommands.h"
 
-#include "relay/RelayContext.h"
-#include "relay/RelayEvents.h"
 #include "relay/PortParameters.h"
+#include "relay/RelayContext.h"
 #include "relay/RelayControl.h"
+#include "relay/RelayEvents.h"
 #include "relay/StatusDisplay.h"
 
 namespace zelkora {
@@ -68,7 +68,8 @@ void PanelCommands::cmdAbout_Click() {
   // Resume only the relay paused here: a fault while the box was open may have switched
   // it off (and a restart on again, unpaused); toggling then would pause a fresh relay or
   // act on closed ports.
-  if (pausedHere && r.RelayEpoch == epoch && r.RelayOn && r.Paused) ctx_.relayControl.cmdPause_Click();
+  if (pausedHere && r.RelayEpoch == epoch && r.RelayOn && r.Paused)
+    ctx_.relayControl.cmdPause_Click();
   ctx_.TrayReady = true;
   ctx_.frontend.panelWindow.render(ctx_.panelModel);
 }
@@ -82,7 +83,7 @@ void PanelCommands::RunNotepadDoc(const std::string& document) {
   const int answer = ctx_.platform.shell.open(document);
   if (answer == Shell::FileNotFound) {
     ctx_.frontend.op.MsgBox({"Файл невозможно открыть, так как он не существует!", MsgButtons::OK,
-                     MsgIcon::Exclamation, document});
+                             MsgIcon::Exclamation, document});
   } else if (answer == Shell::NoAssociation) {
     ctx_.frontend.op.MsgBox(
         {"Файл/URL невозможно открыть, так как его тип не ассоциирован ни с одной программой.",

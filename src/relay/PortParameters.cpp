@@ -3,9 +3,9 @@
 #include <array>
 #include <cmath>
 
+#include "adapter/basHardWare.h"
 #include "relay/RelayContext.h"
 #include "store/mdlProcess.h"
-#include "adapter/basHardWare.h"
 
 namespace zelkora {
 
@@ -45,9 +45,12 @@ std::string PortParameters::PortSettingsText(int port, int form, double& inSize,
   const std::string bits = std::to_string(ps.DataBits + 4);
   const std::string stop = kStopTexts[std::min<size_t>(ps.StopBits, 2)];
   switch (form) {
-    case 1: return speed + ",N," + bits + "," + stop;
-    case 2: return speed + "," + bits + "N" + stop + "," + (ps.HandShake == 0 ? "S/W" : "H/W");
-    default: return speed;
+    case 1:
+      return speed + ",N," + bits + "," + stop;
+    case 2:
+      return speed + "," + bits + "N" + stop + "," + (ps.HandShake == 0 ? "S/W" : "H/W");
+    default:
+      return speed;
   }
 }
 

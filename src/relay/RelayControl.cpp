@@ -1,13 +1,13 @@
 #include "relay/RelayControl.h"
 
-#include "model/PanelBusy.h"
-#include "relay/RelayContext.h"
-#include "relay/StatusDisplay.h"
-#include "relay/StartupShutdown.h"
-#include "relay/PortParameters.h"
-#include "relay/RelayEvents.h"
-#include "relay/ModemLines.h"
 #include "adapter/basHardWare.h"
+#include "model/PanelBusy.h"
+#include "relay/ModemLines.h"
+#include "relay/PortParameters.h"
+#include "relay/RelayContext.h"
+#include "relay/RelayEvents.h"
+#include "relay/StartupShutdown.h"
+#include "relay/StatusDisplay.h"
 
 namespace zelkora {
 
@@ -17,10 +17,9 @@ bool RelayControl::OpenPort(int n, uint64_t epoch) {
   for (;;) {
     if (port.setBreak(true) && port.setPortOpen(true) && port.setBreak(true)) return true;
     ctx_.relayEvents.OpenFailed(n);
-    const MsgAnswer answer =
-        ctx_.frontend.op.MsgBox({"Не удается открыть порт  " + name + " !!  Проверьте его параметры !",
-                         MsgButtons::RetryCancel, MsgIcon::Critical,
-                         "Ошибка при открытии порта " + name});
+    const MsgAnswer answer = ctx_.frontend.op.MsgBox(
+        {"Не удается открыть порт  " + name + " !!  Проверьте его параметры !",
+         MsgButtons::RetryCancel, MsgIcon::Critical, "Ошибка при открытии порта " + name});
     // A fault handled while the question was open has closed the ports already (and may
     // even have restarted the relay): nothing of this attempt is left to act on.
     if (ctx_.run.RelayEpoch != epoch) return false;

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/EventLog.h"
-#include "platform/SerialDevices.h"
 #include "model/PortPair.h"
 #include "model/RunState.h"
 #include "model/Settings.h"
+#include "platform/EventLog.h"
+#include "platform/SerialDevices.h"
 
 namespace zelkora {
 

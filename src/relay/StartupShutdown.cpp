@@ -2,17 +2,17 @@
 
 #include <array>
 
-#include "relay/RelayContext.h"
+#include "adapter/basHardWare.h"
 #include "dialogs/SplashDialog.h"
 #include "model/Texts.h"
-#include "store/mdlRegistry.h"
-#include "store/basRegMIRVO.h"
-#include "relay/StatusDisplay.h"
-#include "relay/RelayControl.h"
-#include "relay/PortParameters.h"
-#include "relay/PanelCommands.h"
 #include "relay/ModemLines.h"
-#include "adapter/basHardWare.h"
+#include "relay/PanelCommands.h"
+#include "relay/PortParameters.h"
+#include "relay/RelayContext.h"
+#include "relay/RelayControl.h"
+#include "relay/StatusDisplay.h"
+#include "store/basRegMIRVO.h"
+#include "store/mdlRegistry.h"
 
 namespace zelkora {
 
@@ -24,7 +24,9 @@ bool StartupShutdown::IsAutoStartSwitch(const std::string& arguments) {
   return false;
 }
 
-void StartupShutdown::DetectNT() { ctx_.run.IsNT = !ctx_.platform.system.directPortAccessAvailable(); }
+void StartupShutdown::DetectNT() {
+  ctx_.run.IsNT = !ctx_.platform.system.directPortAccessAvailable();
+}
 
 bool StartupShutdown::StartUp(const std::string& arguments) {
   RunState& r = ctx_.run;

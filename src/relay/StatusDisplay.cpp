@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "relay/RelayContext.h"
 #include "model/Texts.h"
 #include "model/Version.h"
+#include "relay/RelayContext.h"
 #include "relay/TrayMenu.h"
 
 namespace zelkora {
@@ -63,9 +63,8 @@ void StatusDisplay::RefreshStatus() {
     }
     m.trayTip = m.caption + "  ( " + ports + "  at " + m.lblON.text + " )";
   } else {
-    m.caption = ctx_.VersionShown
-                    ? name + " - ВЫКЛ"
-                    : name + "  v" + version::ShortVersion() + " " + version::Kind;
+    m.caption = ctx_.VersionShown ? name + " - ВЫКЛ"
+                                  : name + "  v" + version::ShortVersion() + " " + version::Kind;
     m.lblON = {"Zelkora", {0, 0, 255}, 26};
     m.trayTip = m.caption + "  ( " + ports + " )";
     m.icon = 1;

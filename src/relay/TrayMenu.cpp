@@ -1,8 +1,8 @@
 #include "relay/TrayMenu.h"
 
+#include "relay/PanelCommands.h"
 #include "relay/RelayContext.h"
 #include "relay/RelayControl.h"
-#include "relay/PanelCommands.h"
 
 namespace zelkora {
 
@@ -20,22 +20,31 @@ void TrayMenu::mnuTray_Click() {
   menu_.closeEnabled = !(r.RelayOn && !ctx_.settings.AutoClose);
 }
 
-bool TrayMenu::accepting() const { return ctx_.frontend.panelWindow.isEnabled() && ctx_.TrayReady; }
+bool TrayMenu::accepting() const {
+  return ctx_.frontend.panelWindow.isEnabled() && ctx_.TrayReady;
+}
 
 void TrayMenu::Tray_MouseDown(int button) {
   if (!accepting() || button != 2) return;
   mnuTray_Click();
   Choose(ctx_.frontend.trayIcon.popupMenu(menu_));
   if (ctx_.run.Closing) return;
-  if (ctx_.frontend.panelWindow.isEnabled() && ctx_.frontend.panelWindow.isVisible()) ctx_.frontend.panelWindow.focus();
+  if (ctx_.frontend.panelWindow.isEnabled() && ctx_.frontend.panelWindow.isVisible())
+    ctx_.frontend.panelWindow.focus();
 }
 
 void TrayMenu::Tray_DblClick(int button) {
   if (!accepting() || button != 1) return;
   switch (ctx_.run.state()) {
-    case RelayState::Off: ctx_.relayControl.cmdON_Click(); break;
-    case RelayState::Paused: ctx_.relayControl.cmdPause_Click(); break;
-    default: ctx_.relayControl.cmdOFF_Click(); break;
+    case RelayState::Off:
+      ctx_.relayControl.cmdON_Click();
+      break;
+    case RelayState::Paused:
+      ctx_.relayControl.cmdPause_Click();
+      break;
+    default:
+      ctx_.relayControl.cmdOFF_Click();
+      break;
   }
 }
 
@@ -74,7 +83,8 @@ void TrayMenu::Choose(TrayMenuItem item) {
     case TrayMenuItem::mnuTrayClose:
       if (menu_.closeEnabled) ctx_.frontend.panelWindow.unload();
       break;
-    case TrayMenuItem::None: break;
+    case TrayMenuItem::None:
+      break;
   }
 }
 

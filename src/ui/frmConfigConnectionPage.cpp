@@ -65,9 +65,8 @@ frmConfigConnectionPage::frmConfigConnectionPage(ConnectionPage& logic, PortDevi
     b->setObjectName(n == 1 ? "cmdDevice1" : "cmdDevice2");
     b->setGeometry(kColumnX(n), kDeviceRowY + 26, kColumnWidth, 24);
     b->setAutoDefault(false);
-    connect(b, &QPushButton::clicked, this, [this, deviceClicked, n] {
-      forward([&] { deviceClicked(n); });
-    });
+    connect(b, &QPushButton::clicked, this,
+            [this, deviceClicked, n] { forward([&] { deviceClicked(n); }); });
     cmdDevice_(n) = b;
   }
 }

@@ -131,8 +131,7 @@ void frmMain::buildTransferArea() {
   const std::array<const char*, LampCount> lampNames{"RI", "CD", "CTS", "RTS", "DSR", "DTR"};
   const PortPair<QRect> staPlace{QRect(4, 44, 225, 20), QRect(240, 44, 225, 20)};
   const PortPair<const char*> staName{"sta1", "sta2"};
-  const PortPair<QString> staTip{"Лампочки 1-го Порта (Модем)",
-                                      "Лампочки 2-го Порта (Korvane™)"};
+  const PortPair<QString> staTip{"Лампочки 1-го Порта (Модем)", "Лампочки 2-го Порта (Korvane™)"};
   for (int n = 1; n <= 2; ++n) {
     auto* sta = new QFrame(fra2);
     sta->setObjectName(staName(n));
@@ -196,12 +195,17 @@ void frmMain::buildButtons() {
 void frmMain::bind(Program& program) {
   program_ = &program;
   connect(cmdON_, &QPushButton::clicked, this, [this] { program_->relayControl.cmdON_Click(); });
-  connect(cmdPause_, &QPushButton::clicked, this, [this] { program_->relayControl.cmdPause_Click(); });
+  connect(cmdPause_, &QPushButton::clicked, this,
+          [this] { program_->relayControl.cmdPause_Click(); });
   connect(cmdOFF_, &QPushButton::clicked, this, [this] { program_->relayControl.cmdOFF_Click(); });
-  connect(cmdConfig_, &QPushButton::clicked, this, [this] { program_->panelCommands.cmdConfig_Click(); });
-  connect(cmdHide_, &QPushButton::clicked, this, [this] { program_->panelCommands.cmdHide_Click(); });
-  connect(cmdHelp_, &QPushButton::clicked, this, [this] { program_->panelCommands.cmdHelp_Click(); });
-  connect(cmdAbout_, &QPushButton::clicked, this, [this] { program_->panelCommands.cmdAbout_Click(); });
+  connect(cmdConfig_, &QPushButton::clicked, this,
+          [this] { program_->panelCommands.cmdConfig_Click(); });
+  connect(cmdHide_, &QPushButton::clicked, this,
+          [this] { program_->panelCommands.cmdHide_Click(); });
+  connect(cmdHelp_, &QPushButton::clicked, this,
+          [this] { program_->panelCommands.cmdHelp_Click(); });
+  connect(cmdAbout_, &QPushButton::clicked, this,
+          [this] { program_->panelCommands.cmdAbout_Click(); });
 }
 
 QPushButton* frmMain::button(const char* name) const {

@@ -9,8 +9,8 @@
 
 #include "program/Program.h"
 #include "sim/support/SimAdapter.h"
-#include "support/FakeDesk.h"
 #include "sim/support/SimLoop.h"
+#include "support/FakeDesk.h"
 #include "support/Stubs.h"
 
 namespace zelkora::test {
@@ -69,10 +69,9 @@ struct AdapterRig : FakeDesk {
   LineStubPort com1, com2;
   sim::SimAdapter adapter{0x378};
   bool port2CarrierHeld = false;
-  Program program{
-      {registry, loop, com1, com2, adapter, process, system, instance, shell, autostart, clipboard,
-       serialDevices, eventLog},
-      {op, panel, tray}};
+  Program program{{registry, loop, com1, com2, adapter, process, system, instance, shell, autostart,
+                   clipboard, serialDevices, eventLog},
+                  {op, panel, tray}};
 };
 
 }  // namespace zelkora::test

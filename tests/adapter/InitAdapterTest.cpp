@@ -30,7 +30,8 @@ TEST(InitAdapter, AnsweringAdapterGetsExactlyTheProbeTableAndEndsAt0x01) {
   EXPECT_EQ(rig.adapter.latch(), 0x01);
   EXPECT_FALSE(rig.program.run.AdapterBusy);
   EXPECT_TRUE(rig.op.messages.empty());
-  EXPECT_EQ(rig.eventLog.events, std::vector<std::string>{"Адаптер Korvane™ на порту 0x378: найден"});
+  EXPECT_EQ(rig.eventLog.events,
+            std::vector<std::string>{"Адаптер Korvane™ на порту 0x378: найден"});
 }
 
 TEST(InitAdapter, AdapterBusyHoldsThroughEveryPause) {

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ComDevices.h"
 #include "dialogs/PortDeviceRow.h"
 #include "model/Settings.h"
+#include "platform/ComDevices.h"
 #include "support/FakeSerialDevices.h"
 #include "support/Fakes.h"
 #include "support/MemoryRegistry.h"

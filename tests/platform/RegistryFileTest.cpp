@@ -222,9 +222,9 @@ TEST_F(RegistryFileTest, ReplacedValuesKeepTheirLineAndEditsOfOthersAreSeen) {
       "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Devodovazar]\n\n"
       "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Devodovazar\\Zelkora]\n";
   EXPECT_EQ(test::ReadFile(file), keyLines +
-                                "\"LogoType\"=dword:00000002\n"
-                                "\"NonFirstRun\"=dword:00000000\n"
-                                "\"PosMainX\"=dword:00000003\n");
+                                      "\"LogoType\"=dword:00000002\n"
+                                      "\"NonFirstRun\"=dword:00000000\n"
+                                      "\"PosMainX\"=dword:00000003\n");
 
   // An open handle sees what the operator changed in the file since.
   HKEY key = 0;

@@ -48,13 +48,13 @@ TEST_F(SettingsStoreTest, FreshInstallationGetsEveryDefaultInTableOrder) {
 }
 
 TEST_F(SettingsStoreTest, StoredValuesOutOfRangeWrongTypeOrMissing) {
-  registry.setDword(kKey, "COM2-Port", 16);       // out of range: default 2, not corrected
-  registry.setString(kKey, "Duplex", "1");        // wrong type: replaced by a dword 0
-  registry.setDword(kKey, "PosMainX", -500);      // signed, in range
-  registry.setDword(kKey, "Priority", 0);         // out of range: 3
-  registry.setDword(kKey, "UpdateRate", 10);      // the maximum
-  registry.setDword(kKey, "AutoStart", 2);        // not a flag value: default false
-  registry.setDword(kKey, "FlushingBUF", 0);      // a flag stored false
+  registry.setDword(kKey, "COM2-Port", 16);   // out of range: default 2, not corrected
+  registry.setString(kKey, "Duplex", "1");    // wrong type: replaced by a dword 0
+  registry.setDword(kKey, "PosMainX", -500);  // signed, in range
+  registry.setDword(kKey, "Priority", 0);     // out of range: 3
+  registry.setDword(kKey, "UpdateRate", 10);  // the maximum
+  registry.setDword(kKey, "AutoStart", 2);    // not a flag value: default false
+  registry.setDword(kKey, "FlushingBUF", 0);  // a flag stored false
   registry.setDword(kKey, "COM1-Speed", 13);
   store.LoadSettings();
   const Settings& s = p->settings;
@@ -84,8 +84,11 @@ struct HWUseCase {
 };
 
 TEST_F(SettingsStoreTest, AdapterUseNeedsBothWaysOrOneWayFromPort1AndPortAccess) {
-  const HWUseCase cases[] = {{1, 0, false, true},  {1, 1, false, true}, {1, 2, false, false},
-                             {1, 0, true, false},  {0, 0, false, false}};
+  const HWUseCase cases[] = {{1, 0, false, true},
+                             {1, 1, false, true},
+                             {1, 2, false, false},
+                             {1, 0, true, false},
+                             {0, 0, false, false}};
   for (const HWUseCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.storedHWUse << " " << c.duplex << " " << c.isNT);
     OfflineProgram q;
@@ -115,7 +118,8 @@ TEST_F(SettingsStoreTest, SaveWritesEveryValueAndTheAutorunEntry) {
   EXPECT_EQ(registry.dword(kKey, "PosMainY"), -42);
   EXPECT_EQ(registry.string(kRun, "Zelkora"), "/opt/zelkora/bin/zelkora /a");
   ASSERT_EQ(p.autostart.entries.size(), 1u);
-  EXPECT_EQ(p.autostart.entries[0], std::make_pair(std::string("/opt/zelkora/bin/zelkora /a"), true));
+  EXPECT_EQ(p.autostart.entries[0],
+            std::make_pair(std::string("/opt/zelkora/bin/zelkora /a"), true));
 
   p->settings.AutoRun = false;
   store.SaveSettings();

@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "model/ModalDialog.h"
+#include "model/Operator.h"
+#include "model/Panel.h"
+#include "model/PanelModel.h"
 #include "platform/DesktopAutostart.h"
 #include "platform/InstanceGuard.h"
 #include "platform/IoPorts.h"
 #include "platform/ProcessControl.h"
 #include "platform/Shell.h"
 #include "platform/SystemInfo.h"
-#include "model/ModalDialog.h"
-#include "model/Operator.h"
-#include "model/Panel.h"
-#include "model/PanelModel.h"
 
 namespace zelkora::test {
 

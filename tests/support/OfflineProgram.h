@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "program/Program.h"
-#include "support/FakeDesk.h"
 #include "sim/support/SimLoop.h"
+#include "support/FakeDesk.h"
 #include "support/Stubs.h"
 
 namespace zelkora::test {

@@ -12,9 +12,9 @@
 
 #include "UiWorld.h"
 #include "platform/ComDevices.h"
+#include "ui/UiLook.h"
 #include "ui/frmConfig.h"
 #include "ui/frmDevice.h"
-#include "ui/UiLook.h"
 
 namespace zelkora::test {
 namespace {

@@ -59,10 +59,15 @@ std::string XdgAutostart::EntryText(const std::string& command, bool enabled) {
       "Type=Application\n"
       "Name=Zelkora\n"
       "Comment=Communication relay between two serial ports\n"
-      "Exec=" + exec + "\n"
+      "Exec=" +
+      exec +
+      "\n"
       "Terminal=false\n"
-      "X-GNOME-Autostart-enabled=" + std::string(enabled ? "true" : "false") + "\n"
-      "Hidden=" + std::string(enabled ? "false" : "true") + "\n";
+      "X-GNOME-Autostart-enabled=" +
+      std::string(enabled ? "true" : "false") +
+      "\n"
+      "Hidden=" +
+      std::string(enabled ? "false" : "true") + "\n";
   return text;
 }
 

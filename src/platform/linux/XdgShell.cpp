@@ -58,11 +58,15 @@ int XdgShell::open(const std::string& document) {
     if (done == pid) {
       if (!WIFEXITED(status)) return Opened;
       switch (WEXITSTATUS(status)) {
-        case 0: return Opened;
-        case 2: return FileNotFound;
+        case 0:
+          return Opened;
+        case 2:
+          return FileNotFound;
         case 3:
-        case 127: return NoAssociation;
-        default: return 0;
+        case 127:
+          return NoAssociation;
+        default:
+          return 0;
       }
     }
     timespec pause{0, 50 * 1000 * 1000};

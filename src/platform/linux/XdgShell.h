@@ -13,8 +13,7 @@ namespace zelkora {
 
 class XdgShell : public Shell {
  public:
-  explicit XdgShell(std::vector<std::string> programFolders = {},
-                   std::string opener = "xdg-open")
+  explicit XdgShell(std::vector<std::string> programFolders = {}, std::string opener = "xdg-open")
       : programFolders_(std::move(programFolders)), opener_(std::move(opener)) {}
   int open(const std::string& document) override;
   // The file a document names: itself when it exists or holds a folder, else the first

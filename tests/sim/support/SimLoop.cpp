@@ -75,9 +75,13 @@ SimLoop::~SimLoop() {
   for (SimTimer* t : timers_) t->detach();
 }
 
-std::unique_ptr<Timer> SimLoop::createTimer() { return std::make_unique<SimTimer>(*this); }
+std::unique_ptr<Timer> SimLoop::createTimer() {
+  return std::make_unique<SimTimer>(*this);
+}
 
-void SimLoop::post(std::function<void()> call) { callAtUs(now_, std::move(call)); }
+void SimLoop::post(std::function<void()> call) {
+  callAtUs(now_, std::move(call));
+}
 
 uint64_t SimLoop::callAtUs(int64_t atUs, std::function<void()> call) {
   const uint64_t handle = ++seq_;
@@ -123,7 +127,9 @@ void SimLoop::advanceUs(int64_t us) {
   if (now_ < target) now_ = target;
 }
 
-void SimLoop::advance(int64_t ms) { advanceUs(ms * 1000); }
+void SimLoop::advance(int64_t ms) {
+  advanceUs(ms * 1000);
+}
 
 bool SimLoop::runUntil(const std::function<bool()>& done, int64_t limitMs) {
   const int64_t target = now_ + limitMs * 1000;

@@ -55,7 +55,7 @@ void World::matchDevicesToSettings() {
     const auto format = SimCommPort::ParseSettings(program.portParameters.PortSettingsText(n, 1));
     if (format) device(n).setFormat(*format);
     device(n).setFlowControl(settings().COM(n).HandShake == 1 ? SimSerialDevice::Flow::Hardware
-                                                               : SimSerialDevice::Flow::Software);
+                                                              : SimSerialDevice::Flow::Software);
   }
 }
 

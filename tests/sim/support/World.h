@@ -17,10 +17,10 @@
 #include "sim/support/SimAdapter.h"
 #include "sim/support/SimCable.h"
 #include "sim/support/SimCommPort.h"
+#include "sim/support/SimLoop.h"
 #include "sim/support/SimModem.h"
 #include "sim/support/SimTerminal.h"
 #include "support/FakeDesk.h"
-#include "sim/support/SimLoop.h"
 #include "support/Stubs.h"
 
 namespace zelkora::sim {
