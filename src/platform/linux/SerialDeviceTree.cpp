@@ -65,6 +65,11 @@ bool SerialDeviceTree::ListsBefore(const std::string& nodeA, const std::string& 
   return a.second < b.second;
 }
 
+void SerialDeviceTree::Sort(std::vector<SerialDeviceInfo>& devices) {
+  std::sort(devices.begin(), devices.end(),
+            [](const auto& a, const auto& b) { return ListsBefore(a.node, b.node); });
+}
+
 std::string SerialDeviceTree::UartName(int type) {
   // The kernel's PORT_* numbers of the 8250 family (include/uapi/linux/serial_core.h).
   static constexpr std::array<const char*, 23> kNames{

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/SerialDevices.h"
 #include "platform/linux/DevicePermissions.h"
@@ -25,6 +26,7 @@ class SerialDeviceTree {
   static bool IsSerialPortName(const std::string& name);
   // The order of the device list: USB, ACM, ttyS, then others, each by number.
   static bool ListsBefore(const std::string& nodeA, const std::string& nodeB);
+  static void Sort(std::vector<SerialDeviceInfo>& devices);
   // The name of a UART type number as the kernel reports it; empty for 0 (no UART).
   static std::string UartName(int type);
 

@@ -3,7 +3,6 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -48,9 +47,7 @@ std::vector<SerialDeviceInfo> SysfsSerialDevices::list() {
     info.access = tree_.accessOf(info.node);
     devices.push_back(std::move(info));
   }
-  std::sort(devices.begin(), devices.end(), [](const auto& a, const auto& b) {
-    return SerialDeviceTree::ListsBefore(a.node, b.node);
-  });
+  SerialDeviceTree::Sort(devices);
   return devices;
 }
 

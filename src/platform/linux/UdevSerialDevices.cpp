@@ -3,7 +3,6 @@
 #include <libudev.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -87,9 +86,7 @@ std::vector<SerialDeviceInfo> UdevSerialDevices::list() {
     if (!info.access.present) continue;
     devices.push_back(std::move(info));
   }
-  std::sort(devices.begin(), devices.end(), [](const auto& a, const auto& b) {
-    return SerialDeviceTree::ListsBefore(a.node, b.node);
-  });
+  SerialDeviceTree::Sort(devices);
   return devices;
 }
 
