@@ -31,14 +31,18 @@ std::string readText(Registry& registry, HKEY key, const std::string& name) {
 }
 }  // namespace
 
-std::string MappedComDevice(Registry& registry, int comNumber) {
+std::string RegistryText(Registry& registry, const std::string& keyPath, const std::string& name) {
   HKEY key = 0;
-  std::string device;
-  if (registry.RegOpenKeyA(HKEY_LOCAL_MACHINE, PortsKey, &key) == ERROR_SUCCESS) {
-    device = readText(registry, key, valueName(comNumber));
+  std::string text;
+  if (registry.RegOpenKeyA(HKEY_LOCAL_MACHINE, keyPath, &key) == ERROR_SUCCESS) {
+    text = readText(registry, key, name);
     registry.RegCloseKey(key);
   }
-  return device;
+  return text;
+}
+
+std::string MappedComDevice(Registry& registry, int comNumber) {
+  return RegistryText(registry, PortsKey, valueName(comNumber));
 }
 
 std::string DefaultComDevice(int comNumber) {

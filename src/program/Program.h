@@ -59,6 +59,8 @@ class Program {
   std::unique_ptr<Timer> tmrFLUSH;
   PortPair<std::unique_ptr<Timer>> tmrRing;
 
+  // The traffic trace: nothing is traced until start-up has opened one into it.
+  TraceSlot trace;
   // What each COM name opens on this machine, following devices that come and go.
   ComDeviceDirectory comDevices;
   // The event log's lines about the relay.

@@ -36,6 +36,7 @@ void PortFaults::OnFault(int n, int commEvent) {
   const std::string title =
       "Фатальная ошибка порта " + ctx_.settings.COM(n).DeviceName() + " ! Связь прервана!";
   r.LastFault = title + "\r" + message;
+  ctx_.trace.fault(n, commEvent, r.LastFault);
   ctx_.relayEvents.Fault(n, commEvent, message);
   ctx_.relayControl.cmdOFF_Click();
   // A drain that was started for closing has just ended the program.

@@ -14,6 +14,8 @@ class StartupShutdown {
 
   // Whether the argument string marks an automatic start: exactly one of the six switches.
   static bool IsAutoStartSwitch(const std::string& arguments);
+  // The text value under the settings key that names the traffic trace's file.
+  static constexpr const char* TraceFileValue = "TraceFile";
 
   // Runs start-up. False when another instance runs: the caller ends at once, status 0.
   bool StartUp(const std::string& arguments);
@@ -28,6 +30,8 @@ class StartupShutdown {
   bool shutDownDone() const { return shutDownDone_; }
 
  private:
+  // Opens the traffic trace when the settings name a file for it.
+  void OpenTrace();
   RelayContext& ctx_;
   bool settingsLoaded_ = false;
   bool shutDownDone_ = false;
