@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <time.h>
 
+#include <cstdlib>
 #include <sstream>
 
 #include "support/BytePattern.h"
@@ -84,6 +85,12 @@ TEST(TrafficTrace, RunWithAPauseAFaultAndItsRestartIsTracedByteForByte) {
                {.autoStart = true, .autoStartTime = 1, .traceFile = path, .panelAtTopLeft = true});
   rig.program().environment["QT_QPA_PLATFORM"] = "xcb";
   rig.program().environment["DISPLAY"] = display.name();
+  // Under the address sanitizer: libxkbcommon-x11 hands strndup() fixed-length names that
+  // are not NUL-terminated, which strict string checks take for an overflow while Qt
+  // connects to the display. Not the program's: that one check is left out here.
+  if (const char* asan = std::getenv("ASAN_OPTIONS")) {
+    rig.program().environment["ASAN_OPTIONS"] = std::string(asan) + ":strict_string_checks=0";
+  }
   const std::string before = LocalTimeNow();
   rig.start();
   ASSERT_TRUE(rig.waitUntilRelaying(1, kRelayComesOn));

@@ -43,7 +43,7 @@ TEST(SettingsText, ReadsSpeedDataAndStopBits) {
 // What a freshly opened terminal looks like: cooked, echoing, 38400 7E1 with flow control.
 TermiosImage cookedTerminal() {
   TermiosImage t;
-  t.iflag = ICRNL | IXON | IXANY | BRKINT | INPCK | ISTRIP | IMAXBEL;
+  t.iflag = ICRNL | IXON | IXANY | BRKINT | INPCK | ISTRIP | IMAXBEL | IGNPAR;
   t.oflag = OPOST | ONLCR;
   t.cflag = B38400 | CS7 | PARENB | PARODD | CRTSCTS | HUPCL;
   t.lflag = ICANON | ECHO | ECHOE | ISIG | IEXTEN;
@@ -83,7 +83,7 @@ TEST(TermiosSettings, TranslatesLineAndFlowControl) {
     EXPECT_EQ(t.ispeed, line.baud);
     // Raw: nothing translated, echoed or interpreted; reads wait for a byte, no timer.
     EXPECT_EQ(t.cflag & (CREAD | CLOCAL), static_cast<uint32_t>(CREAD | CLOCAL));
-    EXPECT_EQ(t.iflag & (ICRNL | IXANY | BRKINT | INPCK | ISTRIP | IMAXBEL), 0u);
+    EXPECT_EQ(t.iflag & (ICRNL | IXANY | BRKINT | INPCK | ISTRIP | IMAXBEL | IGNPAR), 0u);
     EXPECT_NE(t.iflag & IGNBRK, 0u);
     EXPECT_EQ(t.oflag & OPOST, 0u);
     EXPECT_EQ(t.lflag & (ICANON | ECHO | ECHOE | ISIG | IEXTEN), 0u);

@@ -26,7 +26,8 @@ class TermiosSettings {
  public:
   // `current` in raw mode with the line parameters and the flow control of `handshaking`
   // (comm::comNone ... comm::comRTSXOnXOff). Reads return what has arrived (at least one
-  // byte, no timer); a received break is a line condition, never a data byte; the device
+  // byte, no timer); a received break is a line condition, never a data byte; a character
+  // with a framing error is passed on as received (and counted by the kernel); the device
   // opens and stays usable without a carrier.
   static TermiosImage configure(const TermiosImage& current, const LineSettings& line,
                                 int handshaking);
