@@ -32,8 +32,11 @@ const QLoggingCategory& category(EventLog::Topic topic) {
 
 QtEventLog::QtEventLog(bool verbose) {
   // QT_MESSAGE_PATTERN, when set, has the last word.
-  qSetMessagePattern(StderrIsJournal() ? "%{category}: %{message}"
-                                       : "%{time yyyy-MM-dd HH:mm:ss} %{category}: %{message}");
+  // Qt's own messages take the same form; those without a category of their own show none.
+  qSetMessagePattern(
+      StderrIsJournal()
+          ? "%{if-category}%{category}: %{endif}%{message}"
+          : "%{time yyyy-MM-dd HH:mm:ss} %{if-category}%{category}: %{endif}%{message}");
   if (verbose) QLoggingCategory::setFilterRules("zelkora.*.debug=true");
 }
 

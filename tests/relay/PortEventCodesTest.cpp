@@ -31,7 +31,8 @@ struct Bench : FakeDesk {
   RaisingPort com1, com2;
   StubIoPorts io;
   Program program{
-      {registry, loop, com1, com2, io, process, system, instance, shell, autostart, clipboard},
+      {registry, loop, com1, com2, io, process, system, instance, shell, autostart, clipboard,
+       serialDevices, eventLog},
       {op, panel, tray}};
 };
 

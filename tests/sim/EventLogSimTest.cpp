@@ -42,7 +42,7 @@ TEST(EventLogSim, ARunWithAFaultAndARestartTellsWhatHappenedAndNothingMore) {
   w.advance(10 * 60 * 1000);
   EXPECT_EQ(l.events().size(), whileRunning) << "a relay that runs is quiet";
 
-  w.com1.injectEvent(comm::comEventFrame);
+  w.fault(1, comm::comEventFrame);
   w.loop.settle();  // the countdown runs in the dialog's loop, then the restart
   ASSERT_EQ(w.state(), RelayState::On);
   w.advance(1000);
