@@ -16,6 +16,9 @@ class ProcessControl {
   // Ends the process at once with `status`, without any further step of the program.
   // (A test implementation throws instead, so that the test can go on.)
   virtual void exitNow(int status) = 0;
+  // Writes one line to the process's error output, where a terminal or the session's log
+  // sees it.
+  virtual void writeError(const std::string& line) = 0;
   [[noreturn]] void end(int status) {
     exitNow(status);
     std::abort();

@@ -37,6 +37,12 @@ void LinuxProcessControl::setPriorityClass(PriorityClass priority) {
   }
 }
 
+void LinuxProcessControl::writeError(const std::string& line) {
+  const std::string text = "zelkora: " + line + "\n";
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
 void LinuxProcessControl::exitNow(int status) {
   std::fflush(nullptr);
   ::_exit(status);

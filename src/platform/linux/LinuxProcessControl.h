@@ -10,6 +10,8 @@ class LinuxProcessControl : public ProcessControl {
  public:
   void setPriorityClass(PriorityClass priority) override;
   void exitNow(int status) override;
+  // The line after the program's name: "zelkora: <line>".
+  void writeError(const std::string& line) override;
 };
 
 }  // namespace zelkora
