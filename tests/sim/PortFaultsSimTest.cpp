@@ -22,6 +22,10 @@ const Fatal kFatal[] = {
 };
 
 // A running relay between COM3 (port 1) and COM4 (port 2), data on its way both ways.
+// The countdown begins once both ports have closed, and a close waits until the UART has
+// sent what its FIFO held: a few milliseconds after the fault.
+constexpr int64_t kClosingMs = 40;
+
 struct Running {
   explicit Running(bool autoStart, int autoStartTime = 3,
                    World::Driver driver = World::Driver::Uart16550)
@@ -78,7 +82,9 @@ TEST(PortFaultsSim, WithAutoStartTheDialogCountsDownFifteenSecondsAndRestarts) {
     SCOPED_TRACE("code " + std::to_string(fatal.code));
     Running r(true);
     const int64_t faultAt = r.w.loop.nowMs();
+    int64_t shownAt = -1;
     r.w.op.dialogScripts.push_back([&](ModalDialog& dialog) {
+      shownAt = r.w.loop.nowMs();
       auto& d = dynamic_cast<AutoStartDialog&>(dialog);
       EXPECT_EQ(d.lblLastError, r.titleOf(n) + "\r" + fatal.message);
       EXPECT_EQ(d.lblTime, "15 секунд\rдо Автоперезапуска");
@@ -101,7 +107,8 @@ TEST(PortFaultsSim, WithAutoStartTheDialogCountsDownFifteenSecondsAndRestarts) {
     });
     r.w.fault(n, fatal.code);
     r.w.loop.settle();
-    EXPECT_EQ(r.w.loop.nowMs() - faultAt, 15000);
+    EXPECT_LE(shownAt - faultAt, kClosingMs);
+    EXPECT_EQ(r.w.loop.nowMs() - shownAt, 15000);
     EXPECT_EQ(r.w.op.dialogs, std::vector<ModalDialog::Kind>{ModalDialog::Kind::AutoStart});
     EXPECT_TRUE(r.w.op.messages.empty());
     EXPECT_EQ(r.w.state(), RelayState::On);
@@ -121,7 +128,9 @@ TEST(PortFaultsSim, TheCountdownLastsFiveSecondsPerStep) {
   for (const Row& row : rows) {
     Running r(true, row.autoStartTime);
     std::string first;
+    int64_t shownAt = -1;
     r.w.op.dialogScripts.push_back([&](ModalDialog& dialog) {
+      shownAt = r.w.loop.nowMs();
       first = dynamic_cast<AutoStartDialog&>(dialog).lblTime.substr(0, 2);
       r.w.op.defaultDialog(dialog);
     });
@@ -129,7 +138,8 @@ TEST(PortFaultsSim, TheCountdownLastsFiveSecondsPerStep) {
     r.w.fault(2, comm::comEventFrame);
     r.w.loop.settle();
     EXPECT_EQ(first, row.first);
-    EXPECT_EQ(r.w.loop.nowMs() - faultAt, row.ms);
+    EXPECT_LE(shownAt - faultAt, kClosingMs);
+    EXPECT_EQ(r.w.loop.nowMs() - shownAt, row.ms);
     EXPECT_EQ(r.w.state(), RelayState::On);
   }
 }
@@ -152,14 +162,15 @@ TEST(PortFaultsSim, StopCancelsTheRestartAndStartRestartsAtOnce) {
   }
   {
     Running r(true);
-    const int64_t faultAt = r.w.loop.nowMs();
+    int64_t shownAt = -1;
     r.w.op.dialogScripts.push_back([&](ModalDialog& dialog) {
+      shownAt = r.w.loop.nowMs();
       r.w.advance(2000);
       dynamic_cast<AutoStartDialog&>(dialog).cmdSTART_Click();
     });
     r.w.fault(1, comm::comEventOverrun);
     r.w.loop.settle();
-    EXPECT_EQ(r.w.loop.nowMs() - faultAt, 2000);
+    EXPECT_EQ(r.w.loop.nowMs() - shownAt, 2000);
     EXPECT_EQ(r.w.state(), RelayState::On);
     r.w.expectRelaying();
   }
