@@ -75,6 +75,10 @@ class PortDevice {
   // Stops (or resumes) handing queued bytes to the hardware; what the hardware already
   // holds still goes out.
   virtual void suspendOutput(bool on) = 0;
+  // Sends a start character (XON) ahead of queued output, so that a device stopped by an
+  // XOFF of an earlier open sends again; for software flow on input. A pseudo-terminal
+  // never stops its peer, and ignores it.
+  virtual void resumeInput() = 0;
   // True when nothing is on its way to the line below the output queue (the transmitter
   // is empty), or when the device cannot tell.
   virtual bool transmitterIdle() const = 0;

@@ -168,6 +168,10 @@ void SerialDevice::suspendOutput(bool on) {
   if (fd_ >= 0 && !pty_) ::tcflow(fd_, on ? TCOOFF : TCOON);
 }
 
+void SerialDevice::resumeInput() {
+  if (fd_ >= 0 && !pty_) ::tcflow(fd_, TCION);
+}
+
 // Drivers without the line status (USB adapters among them) cannot tell: idle.
 bool SerialDevice::transmitterIdle() const {
   if (fd_ < 0 || pty_) return true;

@@ -37,6 +37,7 @@ class SerialDevice : public PortDevice {
   Probe counters(LineCounters& out) const override;
   int outputQueue() const override;
   void suspendOutput(bool on) override;
+  void resumeInput() override;
   bool transmitterIdle() const override;
   bool setBreak(bool on) override;
   // What a pseudo-terminal was given is already in the other end's input: that has been

@@ -188,6 +188,12 @@ bool TermiosCommPort::open() {
   // The kernel raised both lines when it opened the device; they take their wish now.
   device_.setLine(TIOCM_DTR, dtr_);
   device_.setLine(TIOCM_RTS, rts_);
+  // The kernel forgets at a close that it stopped the device with an XOFF (its input was
+  // full when a fault, an off or another program closed the port): without an XON the
+  // device would hold its data for ever.
+  if (handshaking_ == comm::comXOnXoff || handshaking_ == comm::comRTSXOnXOff) {
+    device_.resumeInput();
+  }
   in_.reset(static_cast<size_t>(inSize_));
   out_.reset(static_cast<size_t>(outSize_));
   gone_ = false;

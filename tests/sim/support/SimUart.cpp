@@ -145,6 +145,10 @@ void SimUart::suspendOutput(bool on) {
   if (!on) feedHardware();
 }
 
+void SimUart::resumeInput() {
+  if (running() && softwareFlow_) end_.sendControl(XON);
+}
+
 bool SimUart::setBreak(bool on) {
   if (!running()) return false;
   if (on == breakOn_) return true;

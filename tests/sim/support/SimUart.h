@@ -60,6 +60,7 @@ class SimUart : public PortDevice, protected LineDevice {
   Probe counters(LineCounters& out) const override;
   int outputQueue() const override;
   void suspendOutput(bool on) override;
+  void resumeInput() override;
   bool setBreak(bool on) override;
   void discardOutput() override;
   Transfer read(ByteRing::Pieces room) override;
