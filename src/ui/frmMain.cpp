@@ -19,7 +19,10 @@
 namespace zelkora {
 
 namespace {
-constexpr int kRepaintMs = 40;
+// While the panel keeps changing it paints at most ten times a second, as often as the
+// gauges refresh at their fastest rate; every paint costs a relayed block's worth of CPU
+// many times over.
+constexpr int kRepaintMs = 100;
 constexpr int kGaugeScale = 10000;
 
 // Style sheets are re-applied only when they change: restyling is the costly part of a

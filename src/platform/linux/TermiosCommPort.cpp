@@ -401,11 +401,10 @@ void TermiosCommPort::deviceGone() {
 }
 
 void TermiosCommPort::post(int code) const {
-  const std::weak_ptr<int> alive = alive_;
   const uint64_t generation = generation_;
   auto* self = const_cast<TermiosCommPort*>(this);
   ++self->postedCodes_;
-  loop_.post([self, alive, generation, code] {
+  loop_.post([self, alive = std::weak_ptr<int>(alive_), generation, code] {
     if (!alive.expired()) self->deliver(generation, code);
   });
 }
