@@ -251,13 +251,13 @@ TEST_F(NetworkPortTest, ASlowLineHoldsTheOutputBackAndNothingIsDropped) {
   port.setSettings("9600,N,8,1");
   modem.setFormat({9600, 8, 1});
   ASSERT_TRUE(open());
-  // What the port queued counts until the server has taken it.
-  const std::vector<uint8_t> bytes = test::bytePattern(40000, 13);
+  // Once the connection and the server hold what they can, the port's own buffer fills.
+  const std::vector<uint8_t> bytes = test::bytePattern(200000, 13);
   send(bytes);
   loop.advance(1000);
   EXPECT_GT(port.OutBufferCount(), 0);
   EXPECT_LT(modem.receivedBytes.size(), 2000u);
-  ASSERT_TRUE(loop.runUntil([&] { return modem.receivedBytes.size() >= bytes.size(); }, 120000));
+  ASSERT_TRUE(loop.runUntil([&] { return modem.receivedBytes.size() >= bytes.size(); }, 300000));
   EXPECT_EQ(modem.receivedBytes, bytes);
   EXPECT_EQ(count(comm::comEventTxFull), 0);
 }

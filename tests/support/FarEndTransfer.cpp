@@ -45,7 +45,8 @@ FarEndTransfer::~FarEndTransfer() {
 }
 
 void FarEndTransfer::start(std::chrono::milliseconds timeout) {
-  deadline_ = Clock::now() + timeout;
+  started_ = Clock::now();
+  deadline_ = started_ + timeout;
   receiver_ = std::thread([this] { receive(); });
   sender_ = std::thread([this] { send(); });
 }
@@ -100,6 +101,7 @@ void FarEndTransfer::receive() {
   }
   result_.received = got;
   result_.receivedChecksum = h;
+  result_.seconds = std::chrono::duration<double>(Clock::now() - started_).count();
 }
 
 }  // namespace zelkora::test

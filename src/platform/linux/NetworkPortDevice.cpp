@@ -174,9 +174,8 @@ PortDevice::Probe NetworkPortDevice::counters(LineCounters& out) const {
 }
 
 int NetworkPortDevice::outputQueue() const {
-  if (!open_) return 0;
-  const size_t queued = (codec_ ? codec_->outboundSize() : 0) + stream_.unsent();
-  return static_cast<int>(std::min<size_t>(queued, INT_MAX));
+  if (!open_ || !codec_) return 0;
+  return static_cast<int>(std::min<size_t>(codec_->outboundSize(), INT_MAX));
 }
 
 void NetworkPortDevice::suspendOutput(bool on) {

@@ -16,9 +16,11 @@
 // read. Plain TCP carries data only: no modem lines, no break, no line parameters, as
 // with a pseudo-terminal.
 //
-// The output queue is what the codec holds encoded plus what the socket has not had
-// acknowledged. A discard asks the server to purge what it has still to send on the line;
-// bytes already on the way to it cannot be called back.
+// The output queue is what the codec holds encoded and the connection has not taken yet:
+// like a USB adapter's, it reads 0 as soon as the bytes are on their way (the connection
+// then holds them, and a slow server holds the port's own buffer back). A discard asks the
+// server to purge what it has still to send on the line; bytes already on the way to it
+// cannot be called back.
 
 #include <cstddef>
 #include <cstdint>
