@@ -48,13 +48,6 @@ class NetworkRelayTest : public ::testing::TestWithParam<Ser2net::Accepter> {
         rig_->farEnd(from).master(), rig_->farEnd(3 - from).master(), bytePattern(bytes, seed));
   }
 
-  static void ExpectIntact(FarEndTransfer& t, const FarEndTransfer::Result& r) {
-    EXPECT_EQ(r.sent, t.data().size());
-    EXPECT_EQ(r.received, t.data().size());
-    EXPECT_FALSE(r.firstMismatch.has_value()) << "first wrong byte at " << *r.firstMismatch;
-    EXPECT_EQ(r.receivedChecksum, t.dataChecksum());
-  }
-
   void TearDown() override {
     if (rig_) {
       rig_->program().signal(SIGTERM);
@@ -84,8 +77,8 @@ TEST_P(NetworkRelayTest, FiveMegabytesEachWayAtOnceArriveIntactAndInOrder) {
   back->start(60s);
   const FarEndTransfer::Result thereResult = there->finish();
   const FarEndTransfer::Result backResult = back->finish();
-  ExpectIntact(*there, thereResult);
-  ExpectIntact(*back, backResult);
+  there->expectIntact(thereResult);
+  back->expectIntact(backResult);
   const double toServer = static_cast<double>(kVolume) / kMegabyte / thereResult.seconds;
   const double fromServer = static_cast<double>(kVolume) / kMegabyte / backResult.seconds;
   std::printf("%s: %.1f MB/s to the server's device, %.1f MB/s from it, at once\n",
@@ -129,8 +122,8 @@ TEST_F(NetworkRelayTest, AServerStoppedMidTransferIsAFaultAndTheRelayComesBack) 
   back->start(30s);
   const FarEndTransfer::Result againResult = again->finish();
   const FarEndTransfer::Result backResult = back->finish();
-  ExpectIntact(*again, againResult);
-  ExpectIntact(*back, backResult);
+  again->expectIntact(againResult);
+  back->expectIntact(backResult);
 }
 
 }  // namespace

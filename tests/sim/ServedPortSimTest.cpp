@@ -41,16 +41,7 @@ TEST(ServedPortSim, CarrierAndRingFromTheServerReachPort2ThroughTheAdapter) {
   // RI towards port 2 rises at the first ring tick after the report and falls three
   // ticks later, as for a local modem.
   ASSERT_GE(w.ringAndWait(1000), 0);
-  const int64_t ringAt = w.loop.nowMs();
-  std::vector<int64_t> edges;
-  bool last = false;
-  for (int ms = 0; ms < 6000; ms += 10) {
-    w.advance(10);
-    const bool now = w.terminal.end().input(Signal::RI);
-    if (now != last) edges.push_back(w.loop.nowMs() - ringAt);
-    last = now;
-  }
-  EXPECT_EQ(edges, (std::vector<int64_t>{250, 1000}));
+  EXPECT_EQ(w.ringEdgesAtPort2(6000), (std::vector<int64_t>{250, 1000}));
 
   w.modem.setCarrier(false);
   ASSERT_TRUE(w.runUntil([&] { return !w.com2.CDHolding(); }, 1000));

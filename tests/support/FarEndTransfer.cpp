@@ -1,5 +1,6 @@
 #include "support/FarEndTransfer.h"
 
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -102,6 +103,13 @@ void FarEndTransfer::receive() {
   result_.received = got;
   result_.receivedChecksum = h;
   result_.seconds = std::chrono::duration<double>(Clock::now() - started_).count();
+}
+
+void FarEndTransfer::expectIntact(const Result& r) const {
+  EXPECT_EQ(r.sent, data_.size());
+  EXPECT_EQ(r.received, data_.size());
+  EXPECT_FALSE(r.firstMismatch.has_value()) << "first wrong byte at " << *r.firstMismatch;
+  EXPECT_EQ(r.receivedChecksum, dataChecksum());
 }
 
 }  // namespace zelkora::test

@@ -48,6 +48,8 @@ class FarEndTransfer {
 
   const std::vector<uint8_t>& data() const { return data_; }
   uint64_t dataChecksum() const { return Checksum(data_, data_.size()); }
+  // A test failure unless `result` tells of every byte sent, received intact and in order.
+  void expectIntact(const Result& result) const;
 
  private:
   void send();

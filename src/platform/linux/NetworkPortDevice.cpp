@@ -31,7 +31,7 @@ PortDevice::Transfer fromStream(NetStream::Transfer t) {
 // Copies `bytes` into the room's pieces in order.
 void fill(ByteRing::Pieces room, const uint8_t* bytes, size_t n) {
   const size_t first = std::min(n, room.first.size());
-  std::memcpy(room.first.data(), bytes, first);
+  if (first > 0) std::memcpy(room.first.data(), bytes, first);
   if (n > first) std::memcpy(room.second.data(), bytes + first, n - first);
 }
 

@@ -172,6 +172,19 @@ int64_t World::ringAndWait(int ms) {
   return loop.nowMs() - start;
 }
 
+std::vector<int64_t> World::ringEdgesAtPort2(int ms) {
+  const int64_t start = loop.nowMs();
+  std::vector<int64_t> edges;
+  bool last = terminal.end().input(Signal::RI);
+  for (int passed = 0; passed < ms; passed += 10) {
+    advance(10);
+    const bool now = terminal.end().input(Signal::RI);
+    if (now != last) edges.push_back(loop.nowMs() - start);
+    last = now;
+  }
+  return edges;
+}
+
 bool World::requestClose() {
   panel.unload();
   return windowClosed_;

@@ -121,6 +121,9 @@ class World : public test::FakeDesk {
   // from the start of the ring to the report (-1 when none came in 10 s). A 16550 reports
   // a ring when it ends (the trailing edge of RI), a USB adapter soon after it begins.
   int64_t ringAndWait(int ms);
+  // The times from now at which the ring input of the device on port 2 changes during the
+  // next `ms`, looked at every 10 ms (the adapter's ring towards port 2).
+  std::vector<int64_t> ringEdgesAtPort2(int ms);
   // Devices take the line format and flow control of their port's settings.
   void matchDevicesToSettings();
   // Port n raises `code` the way the port on Linux comes to raise it: an error the
