@@ -20,12 +20,13 @@ class SerialDevice : public PortDevice {
   explicit SerialDevice(EventLoop& loop) : loop_(loop) {}
   SerialDevice(const SerialDevice&) = delete;
   SerialDevice& operator=(const SerialDevice&) = delete;
-  ~SerialDevice() override { close(); }
+  ~SerialDevice() override { close(0); }
 
   void setNotices(Notices notices) override { notices_ = std::move(notices); }
   // Opens `path` for this process alone (TIOCEXCL, and an flock that binds root too).
   bool open(const std::string& path) override;
-  void close() override;
+  // The kernel's wait for what is still to be sent is cut short after `waitLimitMs`.
+  void close(int waitLimitMs) override;
   bool isOpen() const { return fd_ >= 0; }
   int fd() const { return fd_; }
   bool isPseudoTerminal() const { return pty_; }
@@ -36,6 +37,7 @@ class SerialDevice : public PortDevice {
   Probe counters(LineCounters& out) const override;
   int outputQueue() const override;
   void suspendOutput(bool on) override;
+  void resumeInput() override;
   bool transmitterIdle() const override;
   bool setBreak(bool on) override;
   // What a pseudo-terminal was given is already in the other end's input: that has been
