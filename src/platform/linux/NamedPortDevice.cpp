@@ -10,7 +10,7 @@ void NamedPortDevice::setNotices(Notices notices) {
 }
 
 bool NamedPortDevice::open(const std::string& path) {
-  active_->close();
+  active_->close(0);
   active_ = NetworkAddress::looksLikeOne(path) ? &network_ : &terminal_;
   return active_->open(path);
 }

@@ -16,7 +16,7 @@ class NamedPortDevice : public PortDevice {
 
   void setNotices(Notices notices) override;
   bool open(const std::string& path) override;
-  void close() override { active_->close(); }
+  void close(int waitLimitMs) override { active_->close(waitLimitMs); }
   bool configure(const LineSettings& line, int handshaking) override {
     return active_->configure(line, handshaking);
   }
@@ -25,6 +25,7 @@ class NamedPortDevice : public PortDevice {
   Probe counters(LineCounters& out) const override { return active_->counters(out); }
   int outputQueue() const override { return active_->outputQueue(); }
   void suspendOutput(bool on) override { active_->suspendOutput(on); }
+  void resumeInput() override { active_->resumeInput(); }
   bool transmitterIdle() const override { return active_->transmitterIdle(); }
   bool setBreak(bool on) override { return active_->setBreak(on); }
   void discardOutput() override { active_->discardOutput(); }

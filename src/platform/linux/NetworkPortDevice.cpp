@@ -68,14 +68,14 @@ NetworkPortDevice::NetworkPortDevice(EventLoop& loop, NetStream& stream)
 }
 
 NetworkPortDevice::~NetworkPortDevice() {
-  close();
+  close(0);
   stream_.setNotices({});
 }
 
 bool NetworkPortDevice::open(const std::string& path) {
   // An open asked for while one waits in its loop would cut that one's connection.
   if (opening_) return false;
-  close();
+  close(0);
   const std::optional<NetworkAddress> address = NetworkAddress::parse(path);
   if (!address) return false;
   opening_ = true;
@@ -109,7 +109,7 @@ bool NetworkPortDevice::open(const std::string& path) {
         NegotiationTimeoutMs);
     negotiating_ = false;
     if (generation != generation_ || gone_) {
-      close();
+      close(0);
       opening_ = false;
       return false;
     }
@@ -124,7 +124,7 @@ bool NetworkPortDevice::open(const std::string& path) {
   return true;
 }
 
-void NetworkPortDevice::close() {
+void NetworkPortDevice::close(int /*waitLimitMs*/) {
   ++generation_;
   stream_.close();
   codec_.reset();

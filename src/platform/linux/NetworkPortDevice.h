@@ -52,13 +52,18 @@ class NetworkPortDevice : public PortDevice {
 
   void setNotices(Notices notices) override { notices_ = std::move(notices); }
   bool open(const std::string& path) override;
-  void close() override;
+  // What the connection has already taken still reaches the server after the close (the
+  // kernel sends it before it ends the connection) without holding the event thread, so
+  // there is nothing to wait for here.
+  void close(int waitLimitMs) override;
   bool configure(const LineSettings& line, int handshaking) override;
   void setLine(int line, bool on) override;
   Probe modemLines(int& bits) const override;
   Probe counters(LineCounters& out) const override;
   int outputQueue() const override;
   void suspendOutput(bool on) override;
+  // Flow control on input is the server's UART's: an XOFF it sent is its own to take back.
+  void resumeInput() override {}
   // The connection keeps the order of data and commands: a break asked for after data
   // begins after it at the server, so there is nothing to wait for here.
   bool transmitterIdle() const override { return true; }
