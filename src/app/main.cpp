@@ -2,14 +2,18 @@
 
 #include <QApplication>
 #include <QStringList>
+#include <memory>
 #include <string>
 
+#include "app/CommandLine.h"
+#include "app/ConsoleRequests.h"
 #include "platform/ComDevices.h"
 #include "platform/linux/LinuxComDevice.h"
 #include "platform/linux/LinuxIoPorts.h"
 #include "platform/linux/LinuxProcessControl.h"
 #include "platform/linux/LinuxSystemInfo.h"
 #include "platform/linux/LockFileInstanceGuard.h"
+#include "platform/linux/MachineSerialDevices.h"
 #include "platform/linux/RegistryFile.h"
 #include "platform/linux/TerminationSignals.h"
 #include "platform/linux/TermiosCommPort.h"
@@ -18,6 +22,7 @@
 #include "platform/linux/XdgShell.h"
 #include "program/Program.h"
 #include "ui/QtClipboard.h"
+#include "ui/QtEventLog.h"
 #include "ui/QtEventLoop.h"
 #include "ui/QtOperator.h"
 #include "ui/WindowSet.h"
@@ -27,18 +32,16 @@
 
 int main(int argc, char** argv) {
   using namespace zelkora;
+  // Requests that only print are answered before anything else happens.
+  const CommandLine command = CommandLine::Parse(argc, argv);
+  if (command.request != CommandLine::Request::Run) return AnswerConsoleRequest(command);
   TerminationSignals::BlockEarly();
-
-  // What follows the program name, as one string: "/a" starts automatically.
-  std::string arguments;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) arguments += ' ';
-    arguments += argv[i];
-  }
 
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setApplicationName("zelkora");
+  // The menu entry the desktop associates the program's windows with.
+  QGuiApplication::setDesktopFileName("org.devodovazar.zelkora");
   WindowSet::applyApplicationLook(app);
 
   RegistryFile registry(RegistryFile::DefaultPath());
@@ -54,9 +57,12 @@ int main(int argc, char** argv) {
   LinuxSystemInfo system;
   LockFileInstanceGuard instance;
   const std::string exe = system.executablePath();
-  XdgShell shell({exe.substr(0, exe.rfind('/')), ZELKORA_DATA_DIR});
+  const std::string exeFolder = exe.substr(0, exe.rfind('/'));
+  XdgShell shell({exeFolder, exeFolder + "/" ZELKORA_DATA_FROM_BIN});
   XdgAutostart autostart;
   QtClipboard clipboard;
+  const std::unique_ptr<SerialDevices> serialDevices = MachineSerialDevices(&loop);
+  QtEventLog eventLog(command.verbose);
 
   frmMain window;
   frmMainMenu menu;
@@ -68,7 +74,7 @@ int main(int argc, char** argv) {
     return std::make_unique<TraceWriter>(path);
   };
   Program program({registry, loop, com1, com2, io, process, system, instance, shell, autostart,
-                   clipboard, openTrace},
+                   clipboard, *serialDevices, eventLog, openTrace},
                   {op, window, tray, &WindowSet::adapterDescription});
   window.bind(program);
   WindowSet::registerDialogs(op, program, window);
@@ -78,6 +84,6 @@ int main(int argc, char** argv) {
   QObject::connect(&app, &QGuiApplication::commitDataRequest,
                    [&program](QSessionManager&) { program.startupShutdown.Terminate(); });
 
-  if (!program.startupShutdown.StartUp(arguments)) return 0;
+  if (!program.startupShutdown.StartUp(command.startArguments)) return 0;
   return QApplication::exec();
 }
