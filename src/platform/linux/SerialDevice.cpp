@@ -44,6 +44,8 @@ bool SerialDevice::open(const std::string& path) {
   }
   fd_ = fd;
   pty_ = pseudoTerminal(fd);
+  TermiosImage found;
+  if (TermiosSettings::read(fd, found)) found_ = found;
   return true;
 }
 
@@ -54,6 +56,10 @@ void SerialDevice::close() {
   setBreak(false);
   discardOutput();
   ::tcflush(fd_, TCIFLUSH);
+  // The device goes back as it was found: a terminal that served as a port (the user's
+  // own /dev/tty among them) gets its echo and line editing back.
+  if (found_) TermiosSettings::write(fd_, *found_);
+  found_.reset();
   ::ioctl(fd_, TIOCNXCL);
   ::close(fd_);
   fd_ = -1;

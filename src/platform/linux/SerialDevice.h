@@ -4,10 +4,12 @@
 // no break and ignores the line parameters by nature; those calls are no-ops there.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/linux/LineEvents.h"
 #include "platform/linux/SettingsText.h"
+#include "platform/linux/TermiosSettings.h"
 
 namespace zelkora {
 
@@ -20,9 +22,11 @@ class SerialDevice {
   SerialDevice& operator=(const SerialDevice&) = delete;
   ~SerialDevice() { close(); }
 
-  // Opens `path` for this process alone (TIOCEXCL, and an flock that binds root too).
+  // Opens `path` for this process alone (TIOCEXCL, and an flock that binds root too) and
+  // notes the line settings it has.
   bool open(const std::string& path);
-  // Discards what is queued both ways and closes; errors are of no interest here.
+  // Discards what is queued both ways, gives the device back the line settings it had at
+  // open, and closes; errors are of no interest here.
   void close();
   bool isOpen() const { return fd_ >= 0; }
   int fd() const { return fd_; }
@@ -50,6 +54,7 @@ class SerialDevice {
  private:
   int fd_ = -1;
   bool pty_ = false;
+  std::optional<TermiosImage> found_;
 };
 
 }  // namespace zelkora
