@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
   TermiosCommPort com2(loop, devices);
   LinuxIoPorts io;
   LinuxProcessControl process;
-  LinuxSystemInfo system;
+  LinuxSystemInfo system("", ZELKORA_INSTALLED_EXE);
   LockFileInstanceGuard instance;
   const std::string exe = system.executablePath();
   XdgShell shell({exe.substr(0, exe.rfind('/')), ZELKORA_DATA_DIR});
