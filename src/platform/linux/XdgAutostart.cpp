@@ -87,20 +87,14 @@ std::string XdgAutostart::EntryText(const std::string& command, bool enabled) {
   // A desktop looks the program up before expanding field codes, so a path with a % in it
   // would never be found as written: env finds it after the expansion.
   if (program.find('%') != std::string::npos) exec = "env " + exec;
-  std::string text =
-      "[Desktop Entry]\n"
-      "Type=Application\n"
-      "Name=Zelkora\n"
-      "Comment=Communication relay between two serial ports\n"
-      "Exec=" +
-      stringValue(exec) +
-      "\n"
-      "Terminal=false\n"
-      "X-GNOME-Autostart-enabled=" +
-      std::string(enabled ? "true" : "false") +
-      "\n"
-      "Hidden=" +
-      std::string(enabled ? "false" : "true") + "\n";
+  const std::string on = enabled ? "true" : "false";
+  const std::string hidden = enabled ? "false" : "true";
+  std::string text = "[Desktop Entry]\nType=Application\nName=Zelkora\n";
+  text += "Comment=Communication relay between two serial ports\n";
+  text += "Exec=" + stringValue(exec) + "\n";
+  text += "Terminal=false\n";
+  text += "X-GNOME-Autostart-enabled=" + on + "\n";
+  text += "Hidden=" + hidden + "\n";
   return text;
 }
 
