@@ -18,6 +18,7 @@
 #include "ui/QtClipboard.h"
 #include "ui/QtEventLoop.h"
 #include "ui/QtOperator.h"
+#include "ui/QtStartCheck.h"
 #include "ui/WindowSet.h"
 #include "ui/cSysTray.h"
 #include "ui/frmMain.h"
@@ -34,7 +35,9 @@ int main(int argc, char** argv) {
     arguments += argv[i];
   }
 
+  QtStartCheck windowSystem;
   QApplication app(argc, argv);
+  windowSystem.started();
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setApplicationName("zelkora");
   WindowSet::applyApplicationLook(app);
