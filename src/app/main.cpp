@@ -5,6 +5,8 @@
 #include <string>
 
 #include "platform/ComDevices.h"
+#include "platform/dbus/RealtimeKitClient.h"
+#include "platform/linux/KernelScheduler.h"
 #include "platform/linux/LinuxIoPorts.h"
 #include "platform/linux/LinuxProcessControl.h"
 #include "platform/linux/LinuxSystemInfo.h"
@@ -48,7 +50,9 @@ int main(int argc, char** argv) {
   TermiosCommPort com1(loop, devices);
   TermiosCommPort com2(loop, devices);
   LinuxIoPorts io;
-  LinuxProcessControl process;
+  KernelScheduler scheduler;
+  RealtimeKitClient realtime;
+  LinuxProcessControl process(scheduler, &realtime);
   LinuxSystemInfo system("", ZELKORA_INSTALLED_EXE);
   LockFileInstanceGuard instance;
   const std::string exe = system.executablePath();
