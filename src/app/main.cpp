@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
   LinuxSystemInfo system("", ZELKORA_INSTALLED_EXE);
   LockFileInstanceGuard instance;
   const std::string exe = system.executablePath();
-  XdgShell shell({exe.substr(0, exe.rfind('/')), ZELKORA_DATA_DIR});
+  XdgShell shell(loop, {exe.substr(0, exe.rfind('/')), ZELKORA_DATA_DIR});
   XdgAutostart autostart;
   QtClipboard clipboard;
 

@@ -75,15 +75,19 @@ void PanelCommands::cmdHelp_Click() {
 
 void PanelCommands::RunNotepadDoc(const std::string& document) {
   p_.ui.panel.render(p_.frmMain);
-  const int answer = p_.platform.shell.open(document);
-  if (answer == Shell::FileNotFound) {
-    p_.ui.op.MsgBox({"Файл невозможно открыть, так как он не существует!", MsgButtons::OK,
-                     MsgIcon::Exclamation, document});
-  } else if (answer == Shell::NoAssociation) {
-    p_.ui.op.MsgBox(
-        {"Файл/URL невозможно открыть, так как его тип не ассоциирован ни с одной программой.",
-         MsgButtons::OK, MsgIcon::Exclamation, document});
-  }
+  // The desktop answers later: the relay goes on meanwhile, and a failure is reported
+  // when it is known.
+  p_.platform.shell.open(document, [this, document](int answer) {
+    if (answer == Shell::FileNotFound) {
+      p_.ui.op.MsgBox({"Файл невозможно открыть, так как он не существует!", MsgButtons::OK,
+                       MsgIcon::Exclamation, document});
+    } else if (answer == Shell::NoAssociation) {
+      p_.ui.op.MsgBox(
+          {"Файл/URL невозможно открыть, так как его тип не ассоциирован ни с одной программой.",
+           MsgButtons::OK, MsgIcon::Exclamation, document});
+    }
+    p_.ui.panel.render(p_.frmMain);
+  });
   p_.ui.panel.render(p_.frmMain);
 }
 
