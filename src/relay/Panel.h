@@ -62,10 +62,12 @@ class TrayIcon {
   virtual ~TrayIcon() = default;
   virtual void setInTray(bool present) = 0;  // intray
   virtual bool inTray() const = 0;
-  virtual void setTrayIcon(int image) = 0;   // trayicon: image 1..4 of the state icons
+  virtual void setTrayIcon(int image) = 0;              // trayicon: image 1..4 of the state icons
   virtual void setTrayTip(const std::string& tip) = 0;  // traytip
   // Whether the desktop has a notification area to show the icon in.
   virtual bool available() const = 0;
+  // The marks of the tray menu, shown at once also while the menu is open.
+  virtual void setMenuMarks(const TrayMenuModel& marks) = 0;
   // Pops the tray menu up at the mouse and returns the item chosen, or None.
   virtual TrayMenuItem popupMenu(const TrayMenuModel& menu) = 0;
 };

@@ -16,9 +16,12 @@ void TrayMenu::mnuTray_Click() {
   menu_.aboutEnabled = m.cmdAbout;
   menu_.helpEnabled = m.cmdHelp;
   menu_.closeEnabled = !(r.RelayOn && !p_.settings.AutoClose);
+  p_.ui.tray.setMenuMarks(menu_);
 }
 
-bool TrayMenu::accepting() const { return p_.ui.panel.isEnabled() && p_.TrayReady; }
+bool TrayMenu::accepting() const {
+  return p_.ui.panel.isEnabled() && p_.TrayReady;
+}
 
 void TrayMenu::Tray_MouseDown(int button) {
   if (!accepting() || button != 2) return;
@@ -31,9 +34,15 @@ void TrayMenu::Tray_MouseDown(int button) {
 void TrayMenu::Tray_DblClick(int button) {
   if (!accepting() || button != 1) return;
   switch (p_.run.state()) {
-    case RelayState::Off: p_.relay.cmdON_Click(); break;
-    case RelayState::Paused: p_.relay.cmdPause_Click(); break;
-    default: p_.relay.cmdOFF_Click(); break;
+    case RelayState::Off:
+      p_.relay.cmdON_Click();
+      break;
+    case RelayState::Paused:
+      p_.relay.cmdPause_Click();
+      break;
+    default:
+      p_.relay.cmdOFF_Click();
+      break;
   }
 }
 
@@ -72,7 +81,8 @@ void TrayMenu::Choose(TrayMenuItem item) {
     case TrayMenuItem::mnuTrayClose:
       if (menu_.closeEnabled) p_.ui.panel.unload();
       break;
-    case TrayMenuItem::None: break;
+    case TrayMenuItem::None:
+      break;
   }
 }
 

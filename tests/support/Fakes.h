@@ -169,8 +169,11 @@ class FakeTray : public TrayIcon {
   void setTrayIcon(int image) override { icon = image; }
   void setTrayTip(const std::string& text) override { tip = text; }
   bool available() const override { return hasArea; }
+  void setMenuMarks(const TrayMenuModel& menu) override { marks = menu; }
   TrayMenuItem popupMenu(const TrayMenuModel& menu) override {
     shownMenus.push_back(menu);
+    marks = menu;
+    if (whileOpen) whileOpen();
     return chooseNext;
   }
   bool inTray_ = false;
@@ -179,6 +182,8 @@ class FakeTray : public TrayIcon {
   bool hasArea = true;
   TrayMenuItem chooseNext = TrayMenuItem::None;
   std::vector<TrayMenuModel> shownMenus;
+  TrayMenuModel marks;              // the marks the menu shows now
+  std::function<void()> whileOpen;  // runs while the menu is up
 };
 
 }  // namespace zelkora::test
