@@ -16,7 +16,9 @@ bool StartupShutdown::IsAutoStartSwitch(const std::string& arguments) {
   return false;
 }
 
-void StartupShutdown::DetectNT() { p_.run.IsNT = !p_.platform.system.directPortAccessAvailable(); }
+void StartupShutdown::DetectNT() {
+  p_.run.IsNT = !p_.platform.system.directPortAccessAvailable();
+}
 
 bool StartupShutdown::StartUp(const std::string& arguments) {
   RunState& r = p_.run;
@@ -48,6 +50,8 @@ bool StartupShutdown::StartUp(const std::string& arguments) {
   if (s.LogoType == 2 || (s.LogoType == 1 && !r.AutoStartSwitch)) {
     SplashDialog splash(p_);
     p_.ui.op.ShowModal(splash);
+    // The program may have been closed while the splash was up: start-up ends there.
+    if (r.Closing) return !shutDownDone_;
   }
   p_.status.RefreshStatus();
   if (panelShown) {
@@ -59,9 +63,13 @@ bool StartupShutdown::StartUp(const std::string& arguments) {
   if (!s.NonFirstRun) {
     p_.ui.op.MsgBox(
         {texts::FirstRunText, MsgButtons::OK, MsgIcon::Exclamation, texts::FirstRunTitle});
+    // The tray is live while the greeting is up: "Закрыть" there ends the program, and
+    // nothing of the start-up may follow (least of all switching the relay on).
+    if (r.Closing) return !shutDownDone_;
   }
   if (relayOn) p_.relay.cmdON_Click();
-  return true;
+  // A close confirmed inside the on command (its boxes) may have ended the program too.
+  return !shutDownDone_;
 }
 
 void StartupShutdown::Form_QueryUnload(bool& cancel) {

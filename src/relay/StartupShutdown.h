@@ -15,7 +15,9 @@ class StartupShutdown {
   // Whether the argument string marks an automatic start: exactly one of the six switches.
   static bool IsAutoStartSwitch(const std::string& arguments);
 
-  // Runs start-up. False when another instance runs: the caller ends at once, status 0.
+  // Runs start-up. False when the program must not go on to its event loop: another
+  // instance runs, or the program was closed while start-up waited for the operator (it
+  // has shut down then). The caller ends at once, status 0.
   bool StartUp(const std::string& arguments);
   void DetectNT();
   // The close request of the control panel; `cancel` set refuses the close.

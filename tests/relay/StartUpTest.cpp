@@ -69,12 +69,14 @@ TEST_F(StartUpTest, SplashByLogoTypeAndKindOfStart) {
     const char* arguments;
     bool splash;
   };
-  for (const Case& c : {Case{0, "", false}, Case{0, "/a", false}, Case{1, "", true},
-                        Case{1, "-A", false}, Case{2, "", true}, Case{2, "a", true},
-                        Case{1, "/a /x", true}}) {
+  for (const Case& c :
+       {Case{0, "", false}, Case{0, "/a", false}, Case{1, "", true}, Case{1, "-A", false},
+        Case{2, "", true}, Case{2, "a", true}, Case{1, "/a /x", true}}) {
     SCOPED_TRACE(testing::Message() << c.logoType << " '" << c.arguments << "'");
     OfflineProgram q;
-    q.op.defaultDialog = [&q](ModalDialog& d) { q.loop.runUntil([&] { return d.closed(); }, 10000); };
+    q.op.defaultDialog = [&q](ModalDialog& d) {
+      q.loop.runUntil([&] { return d.closed(); }, 10000);
+    };
     q.registry.setDword(kKey, "LogoType", c.logoType);
     q.registry.setDword(kKey, "NonFirstRun", 1);
     const int64_t before = q.loop.nowMs();
@@ -93,18 +95,22 @@ TEST_F(StartUpTest, PanelAndRelayByKindOfStart) {
     bool panelShown, relayOn;
   };
   const Case cases[] = {
-      {"", 1, 1, 0, 0, 0, 0, true, false},  {"", 1, 0, 1, 1, 0, 0, false, false},
-      {"", 0, 1, 0, 1, 0, 1, false, false}, {"", 0, 0, 1, 0, 1, 0, true, true},
+      {"", 1, 1, 0, 0, 0, 0, true, false},   {"", 1, 0, 1, 1, 0, 0, false, false},
+      {"", 0, 1, 0, 1, 0, 1, false, false},  {"", 0, 0, 1, 0, 1, 0, true, true},
       {"/a", 1, 1, 1, 0, 1, 1, false, true}, {"A", 0, 0, 0, 1, 1, 0, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "'" << c.arguments << "' " << c.saveCplON << c.lastCplON
                                     << c.cplON << c.autoCplON << c.meON << c.autoMeON);
     OfflineProgram q;
-    for (auto [name, value] :
-         {std::pair{"SaveCplON", c.saveCplON}, {"LastCplON", c.lastCplON}, {"CplON", c.cplON},
-          {"AutoCplON", c.autoCplON}, {"MeON", c.meON}, {"AutoMeON", c.autoMeON},
-          {"LogoType", 0}, {"NonFirstRun", 1}}) {
+    for (auto [name, value] : {std::pair{"SaveCplON", c.saveCplON},
+                               {"LastCplON", c.lastCplON},
+                               {"CplON", c.cplON},
+                               {"AutoCplON", c.autoCplON},
+                               {"MeON", c.meON},
+                               {"AutoMeON", c.autoMeON},
+                               {"LogoType", 0},
+                               {"NonFirstRun", 1}}) {
       q.registry.setDword(kKey, name, value);
     }
     ASSERT_TRUE(q->life.StartUp(c.arguments));
@@ -163,6 +169,26 @@ TEST_F(StartUpTest, CloseWithTheRelayOffSavesAndCloses) {
   EXPECT_EQ(p.registry.dword(kKey, "PosMainX"), 3000);
   EXPECT_EQ(p.registry.dword(kKey, "PosMainY"), 4500);
   EXPECT_EQ(p.registry.dword(kKey, "LastCplON"), 1);
+}
+
+// The tray is live while the first-run greeting is up; "Закрыть" there ends the program
+// before its event loop has started: start-up stops and says so, the relay stays off.
+TEST_F(StartUpTest, ClosedDuringTheFirstRunGreetingStartUpEndsThere) {
+  store("MeON", 1);
+  p.op.messageScripts.push_back([this](const Message& m) {
+    EXPECT_EQ(m.title, "Первый запуск Zelkora®");
+    p->tray.Tray_MouseDown(2);
+    return MsgAnswer::OK;
+  });
+  p.tray.chooseNext = TrayMenuItem::mnuTrayClose;
+  EXPECT_FALSE(start()) << "no event loop after a completed close";
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(p->life.shutDownDone());
+  EXPECT_FALSE(p->run.RelayOn) << "the relay is not switched on after the close";
+  EXPECT_FALSE(p.com1.isOpen);
+  EXPECT_FALSE(p.tray.inTray());
+  EXPECT_EQ(p.registry.dword(kKey, "NonFirstRun"), 1) << "saved in order";
+  EXPECT_EQ(p.op.messages.size(), 1u);
 }
 
 TEST_F(StartUpTest, TerminationSwitchesTheRelayOffAndSaves) {
