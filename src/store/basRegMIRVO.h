@@ -32,6 +32,8 @@ class basRegMIRVO {
   [[noreturn]] void fail();
   Program& p_;
   HKEY hKey_ = 0;
+  // The stored adapter choice was on, and only the missing port access turned it off.
+  bool hwUseHeld_ = false;
 };
 
 }  // namespace zelkora

@@ -132,13 +132,24 @@ TEST_F(StartUpTest, WithoutANotificationAreaThePanelStaysReachable) {
   EXPECT_FALSE(p.panel.normal) << "minimised instead";
 }
 
-TEST_F(StartUpTest, NoDirectPortAccessMeansNoAdapter) {
+TEST_F(StartUpTest, NoDirectPortAccessMeansNoAdapterForThisRunOnly) {
   p.system.portAccess = false;
   store("HWUse", 1);
   store("NonFirstRun", 1);
   ASSERT_TRUE(start());
   EXPECT_TRUE(p->run.IsNT);
   EXPECT_FALSE(p->settings.HWUse);
+  EXPECT_EQ(p->frmMain.lblParams[1].text.find("Korvane"), std::string::npos);
+  p.panel.unload();
+  ASSERT_TRUE(closed);
+  EXPECT_EQ(p.registry.dword(kKey, "HWUse"), 1) << "the operator's choice is kept";
+
+  // The next start has the access again (the user is in group lp now): the adapter is back.
+  OfflineProgram q;
+  q.registry = p.registry;
+  ASSERT_TRUE(q->life.StartUp(""));
+  EXPECT_FALSE(q->run.IsNT);
+  EXPECT_TRUE(q->settings.HWUse);
 }
 
 TEST_F(StartUpTest, StoredPositionIsCorrectedWhenOffTheScreen) {

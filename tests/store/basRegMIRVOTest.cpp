@@ -48,13 +48,13 @@ TEST_F(SettingsStoreTest, FreshInstallationGetsEveryDefaultInTableOrder) {
 }
 
 TEST_F(SettingsStoreTest, StoredValuesOutOfRangeWrongTypeOrMissing) {
-  registry.setDword(kKey, "COM2-Port", 16);       // out of range: default 2, not corrected
-  registry.setString(kKey, "Duplex", "1");        // wrong type: replaced by a dword 0
-  registry.setDword(kKey, "PosMainX", -500);      // signed, in range
-  registry.setDword(kKey, "Priority", 0);         // out of range: 3
-  registry.setDword(kKey, "UpdateRate", 10);      // the maximum
-  registry.setDword(kKey, "AutoStart", 2);        // not a flag value: default false
-  registry.setDword(kKey, "FlushingBUF", 0);      // a flag stored false
+  registry.setDword(kKey, "COM2-Port", 16);   // out of range: default 2, not corrected
+  registry.setString(kKey, "Duplex", "1");    // wrong type: replaced by a dword 0
+  registry.setDword(kKey, "PosMainX", -500);  // signed, in range
+  registry.setDword(kKey, "Priority", 0);     // out of range: 3
+  registry.setDword(kKey, "UpdateRate", 10);  // the maximum
+  registry.setDword(kKey, "AutoStart", 2);    // not a flag value: default false
+  registry.setDword(kKey, "FlushingBUF", 0);  // a flag stored false
   registry.setDword(kKey, "COM1-Speed", 13);
   store.LoadSettings();
   const Settings& s = p->settings;
@@ -81,13 +81,20 @@ struct HWUseCase {
   int storedHWUse, duplex;
   bool isNT;
   bool loaded;
+  int dialogDuplex;  // the direction the operator chose before the exit (-1: untouched)
+  int saved;
 };
 
+// Without port access the adapter is off for the run, but the stored choice survives the
+// exit: missing access is often temporary (group lp, ppdev, one start without root).
 TEST_F(SettingsStoreTest, AdapterUseNeedsBothWaysOrOneWayFromPort1AndPortAccess) {
-  const HWUseCase cases[] = {{1, 0, false, true},  {1, 1, false, true}, {1, 2, false, false},
-                             {1, 0, true, false},  {0, 0, false, false}};
+  const HWUseCase cases[] = {{1, 0, false, true, -1, 1},  {1, 1, false, true, -1, 1},
+                             {1, 2, false, false, -1, 0}, {1, 0, true, false, -1, 1},
+                             {1, 1, true, false, 0, 1},   {1, 0, true, false, 2, 0},
+                             {0, 0, true, false, -1, 0},  {0, 0, false, false, -1, 0}};
   for (const HWUseCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.storedHWUse << " " << c.duplex << " " << c.isNT);
+    SCOPED_TRACE(testing::Message()
+                 << c.storedHWUse << " " << c.duplex << " " << c.isNT << " " << c.dialogDuplex);
     OfflineProgram q;
     q.registry.setDword(kKey, "HWUse", c.storedHWUse);
     q.registry.setDword(kKey, "Duplex", c.duplex);
@@ -95,8 +102,9 @@ TEST_F(SettingsStoreTest, AdapterUseNeedsBothWaysOrOneWayFromPort1AndPortAccess)
     q->store.LoadSettings();
     EXPECT_EQ(q->settings.HWUse, c.loaded);
     EXPECT_EQ(q.registry.dword(kKey, "HWUse"), c.storedHWUse) << "the load changes nothing";
+    if (c.dialogDuplex >= 0) q->settings.Duplex = static_cast<uint8_t>(c.dialogDuplex);
     q->store.SaveSettings();
-    EXPECT_EQ(q.registry.dword(kKey, "HWUse"), c.loaded ? 1 : 0);
+    EXPECT_EQ(q.registry.dword(kKey, "HWUse"), c.saved);
   }
 }
 
@@ -115,7 +123,8 @@ TEST_F(SettingsStoreTest, SaveWritesEveryValueAndTheAutorunEntry) {
   EXPECT_EQ(registry.dword(kKey, "PosMainY"), -42);
   EXPECT_EQ(registry.string(kRun, "Zelkora"), "/opt/zelkora/bin/zelkora /a");
   ASSERT_EQ(p.autostart.entries.size(), 1u);
-  EXPECT_EQ(p.autostart.entries[0], std::make_pair(std::string("/opt/zelkora/bin/zelkora /a"), true));
+  EXPECT_EQ(p.autostart.entries[0],
+            std::make_pair(std::string("/opt/zelkora/bin/zelkora /a"), true));
 
   p->settings.AutoRun = false;
   store.SaveSettings();
