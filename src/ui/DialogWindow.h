@@ -14,6 +14,9 @@ class DialogWindow : public QDialog {
   DialogWindow(ModalDialog& logic, QWidget* owner) : QDialog(owner), logic_(logic) {}
   // Paints the logic's current state.
   virtual void renderLogic() = 0;
+  // Moves `window` (of its present size) to the centre of `owner` when the owner is on
+  // screen, else of the screen; it stays on the screen either way.
+  static void CentreOn(QWidget& window, QWidget* owner);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
