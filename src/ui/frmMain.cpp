@@ -323,6 +323,14 @@ void frmMain::unload() {
   close();
 }
 
+void frmMain::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && !isActiveWindow() && program_ != nullptr &&
+      QWidget::isVisible()) {
+    program_->panel.Form_Deactivate();
+  }
+}
+
 void frmMain::closeEvent(QCloseEvent* event) {
   bool cancel = false;
   if (program_ != nullptr) program_->life.Form_QueryUnload(cancel);
