@@ -1,7 +1,6 @@
 #include "adapter/basHardWare.h"
 
 #include "adapter/mdlBiT_IO.h"
-#include "relay/Program.h"
 
 namespace zelkora {
 
@@ -29,18 +28,18 @@ std::string NotConnectedText(const std::string& portName) {
 }  // namespace
 
 void basHardWare::SetAdapterBase() {
-  switch (p_.settings.HWPortSel) {
+  switch (ctx_.settings.HWPortSel) {
     case 1:
-      p_.run.AdapterBase = 0x378;
+      ctx_.run.AdapterBase = 0x378;
       break;
     case 2:
-      p_.run.AdapterBase = 0x278;
+      ctx_.run.AdapterBase = 0x278;
       break;
     case 3:
-      p_.run.AdapterBase = 0x3BC;
+      ctx_.run.AdapterBase = 0x3BC;
       break;
     case 4:
-      p_.run.AdapterBase = p_.settings.HWPortOverride;
+      ctx_.run.AdapterBase = ctx_.settings.HWPortOverride;
       break;
     default:
       break;
@@ -52,8 +51,8 @@ void basHardWare::SetAdapterLine(AdapterLine line, bool state) {
 }
 
 void basHardWare::SetAdapterLine(int line, bool state) {
-  IoPorts& io = p_.platform.io;
-  const int base = p_.run.AdapterBase;
+  IoPorts& io = ctx_.io;
+  const int base = ctx_.run.AdapterBase;
   auto v = static_cast<uint8_t>(io.agInp(base));
   switch (line) {
     case 1:
@@ -75,15 +74,15 @@ void basHardWare::SetAdapterLine(int line, bool state) {
 }
 
 void basHardWare::ResetAdapter() {
-  if (p_.settings.HWUse) {
-    p_.run.AdapterBusy = false;
-    p_.platform.io.agOutp(p_.run.AdapterBase, 0x00);
+  if (ctx_.settings.HWUse) {
+    ctx_.run.AdapterBusy = false;
+    ctx_.io.agOutp(ctx_.run.AdapterBase, 0x00);
   }
-  p_.platform.io.release();
+  ctx_.io.release();
 }
 
 bool basHardWare::Interrupted(uint64_t epoch) const {
-  return p_.run.RelayEpoch != epoch || p_.run.FaultLatch;
+  return ctx_.run.RelayEpoch != epoch || ctx_.run.FaultLatch;
 }
 
 bool basHardWare::Pause(uint64_t epoch) {
@@ -91,7 +90,7 @@ bool basHardWare::Pause(uint64_t epoch) {
   // settle (microseconds). A pass with nothing pending returns at once; the time bound
   // only ends early a pause whose passes are slow (the events of a busy relay), long
   // after the outputs have settled.
-  EventLoop& loop = p_.platform.loop;
+  EventLoop& loop = ctx_.loop;
   const int64_t start = loop.nowMs();
   for (int pass = 0; pass < kPauseYields; ++pass) {
     loop.yield();
@@ -103,8 +102,8 @@ bool basHardWare::Pause(uint64_t epoch) {
 
 bool basHardWare::ProbeStep(int step, std::initializer_list<int> bits, uint64_t epoch,
                             bool& newState) {
-  IoPorts& io = p_.platform.io;
-  const int base = p_.run.AdapterBase;
+  IoPorts& io = ctx_.io;
+  const int base = ctx_.run.AdapterBase;
   auto v = static_cast<uint8_t>(io.agInp(base));
   const int probeBit = *bits.begin();
   newState = !mdlBiT_IO::TestBit(v, probeBit);
@@ -115,8 +114,8 @@ bool basHardWare::ProbeStep(int step, std::initializer_list<int> bits, uint64_t 
 }
 
 basHardWare::Probe basHardWare::RunProbe(uint64_t epoch) {
-  IoPorts& io = p_.platform.io;
-  const int base = p_.run.AdapterBase;
+  IoPorts& io = ctx_.io;
+  const int base = ctx_.run.AdapterBase;
   // Presence: the adapter loops data bit 3 back to status bit 7.
   for (int step = 1; step <= 8; ++step) {
     bool expected = false;
@@ -129,22 +128,22 @@ basHardWare::Probe basHardWare::RunProbe(uint64_t epoch) {
   for (int step = 1; step <= 8; ++step) {
     bool expected = false;
     if (!ProbeStep(step, {5, 7}, epoch, expected)) return Probe::Interrupted;
-    if (p_.COM(2).CDHolding() != expected) return Probe::NotConnected;
+    if (ctx_.com2.CDHolding() != expected) return Probe::NotConnected;
   }
   return Probe::Passed;
 }
 
 std::string basHardWare::FailureText(Probe failure) const {
   if (failure == Probe::NotFound) return NotFoundText();
-  return NotConnectedText(p_.frmMain.lblCOM[PanelModel::at(2)]);
+  return NotConnectedText(ctx_.settings.COM(2).DeviceName());
 }
 
 AdapterResult basHardWare::Abandon(uint64_t epoch) {
-  RunState& r = p_.run;
+  RunState& r = ctx_.run;
   if (r.RelayEpoch == epoch) {
     // A fault is latched but its handling has not closed the relay yet: the outputs go
     // low, and AdapterBusy stays set until the caller's Disconnect resets the adapter.
-    p_.platform.io.agOutp(r.AdapterBase, 0x00);
+    ctx_.io.agOutp(r.AdapterBase, 0x00);
   } else {
     // The relay is closed and its Disconnect has reset the adapter; only the flag is ours.
     r.AdapterBusy = false;
@@ -153,8 +152,8 @@ AdapterResult basHardWare::Abandon(uint64_t epoch) {
 }
 
 AdapterResult basHardWare::InitAdapter() {
-  RunState& r = p_.run;
-  IoPorts& io = p_.platform.io;
+  RunState& r = ctx_.run;
+  IoPorts& io = ctx_.io;
   // The relay this detection works for. A fault handled inside a pause or inside the
   // question switches it off (and may even switch a new one on); from then on nothing of
   // this detection may touch the register, which now belongs to whatever came after.
@@ -169,22 +168,22 @@ AdapterResult basHardWare::InitAdapter() {
       r.AdapterBusy = false;
       // Carrier changes of port 1 were dropped while the probe ran, and a carrier that was
       // up before the relay came on raised no event at all: port 2 gets the present state.
-      if (p_.settings.adapterCarriesDCD() && p_.COM(1).CDHolding()) {
+      if (ctx_.settings.adapterCarriesDCD() && ctx_.com1.CDHolding()) {
         SetAdapterLine(AdapterLine::DCD, true);
       }
       return AdapterResult::AdapterReady;
     }
     io.agOutp(r.AdapterBase, 0x00);
     if (r.FaultLatch) return AdapterResult::AdapterStopped;
-    const MsgAnswer answer = p_.ui.op.MsgBox(
+    const MsgAnswer answer = ctx_.op.MsgBox(
         {FailureText(probe), MsgButtons::AbortRetryIgnore, MsgIcon::Critical, kDetectionTitle, 2});
     if (Interrupted(epoch)) return Abandon(epoch);
     switch (answer) {
       case MsgAnswer::Retry:
         continue;
       case MsgAnswer::Ignore:
-        p_.settings.HWUse = false;
-        p_.params.ApplySettings();
+        ctx_.settings.HWUse = false;
+        ctx_.applySettings();
         ResetAdapter();
         r.AdapterBusy = false;
         return AdapterResult::AdapterSkipped;

@@ -5,12 +5,19 @@
 // it is kept in memory.
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
+#include <utility>
+
+#include "model/Operator.h"
+#include "model/RunState.h"
+#include "model/Settings.h"
+#include "platform/CommPort.h"
+#include "platform/EventLoop.h"
+#include "platform/IoPorts.h"
 
 namespace zelkora {
-
-class Program;
 
 enum class AdapterLine { DCD = 1, RI = 2, RingLamp = 3 };
 enum class AdapterResult { AdapterReady = 0, AdapterSkipped = 1, AdapterStopped = 2 };
@@ -22,7 +29,22 @@ class basHardWare {
   static constexpr int kPauseYields = 500;
   static constexpr int64_t kPauseLimitMs = 5;
 
-  explicit basHardWare(Program& program) : p_(program) {}
+  // What the adapter's module uses of the program. The detection passes the event loop
+  // (port events and timers go on meanwhile), watches the run's epoch and fault latch,
+  // reads port 2's carrier detect and asks the operator when the adapter does not answer.
+  struct Context {
+    Settings& settings;
+    RunState& run;
+    IoPorts& io;
+    EventLoop& loop;
+    Operator& op;
+    const CommPort& com1;
+    const CommPort& com2;
+    // Applies the settings to the running program after the detection dropped HWUse.
+    std::function<void()> applySettings;
+  };
+
+  explicit basHardWare(Context context) : ctx_(std::move(context)) {}
 
   // AdapterBase from HWPortSel and HWPortOverride; touches no register.
   void SetAdapterBase();
@@ -51,7 +73,7 @@ class basHardWare {
   // Ends a detection whose relay went away (or got a fault latched) without a message.
   AdapterResult Abandon(uint64_t epoch);
   std::string FailureText(Probe failure) const;
-  Program& p_;
+  Context ctx_;
 };
 
 }  // namespace zelkora

@@ -16,7 +16,7 @@
 #include "platform/linux/TermiosCommPort.h"
 #include "platform/linux/XdgAutostart.h"
 #include "platform/linux/XdgShell.h"
-#include "relay/Program.h"
+#include "program/Program.h"
 #include "ui/QtClipboard.h"
 #include "ui/QtEventLoop.h"
 #include "ui/QtOperator.h"
@@ -71,12 +71,12 @@ int main(int argc, char** argv) {
       {op, window, tray, &WindowSet::adapterDescription});
   window.bind(program);
   WindowSet::registerDialogs(op, program, window);
-  tray.MouseDown = [&program](int button) { program.tray.Tray_MouseDown(button); };
-  tray.DblClick = [&program](int button) { program.tray.Tray_DblClick(button); };
-  TerminationSignals termination(loop, [&program] { program.life.Terminate(); });
+  tray.MouseDown = [&program](int button) { program.trayMenu.Tray_MouseDown(button); };
+  tray.DblClick = [&program](int button) { program.trayMenu.Tray_DblClick(button); };
+  TerminationSignals termination(loop, [&program] { program.startupShutdown.Terminate(); });
   QObject::connect(&app, &QGuiApplication::commitDataRequest,
-                   [&program](QSessionManager&) { program.life.Terminate(); });
+                   [&program](QSessionManager&) { program.startupShutdown.Terminate(); });
 
-  if (!program.life.StartUp(arguments)) return 0;
+  if (!program.startupShutdown.StartUp(arguments)) return 0;
   return QApplication::exec();
 }

@@ -1,9 +1,9 @@
 #pragma once
 // Facts about the machine and the program's own file.
 
+#include <ctime>
 #include <optional>
 #include <string>
-#include <ctime>
 
 namespace zelkora {
 

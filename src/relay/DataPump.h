@@ -4,11 +4,11 @@
 
 namespace zelkora {
 
-class Program;
+struct RelayContext;
 
 class DataPump {
  public:
-  explicit DataPump(Program& program) : p_(program) {}
+  explicit DataPump(RelayContext& context) : ctx_(context) {}
 
   // OnComm of port n (1 or 2).
   void COM_OnComm(int n);
@@ -18,7 +18,7 @@ class DataPump {
   bool relays(int n) const;  // whether data received on port n is relayed at all
   void Receive(int n);
   void Send(int n);
-  Program& p_;
+  RelayContext& ctx_;
 };
 
 }  // namespace zelkora

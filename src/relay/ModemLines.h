@@ -4,11 +4,11 @@
 
 namespace zelkora {
 
-class Program;
+struct RelayContext;
 
 class ModemLines {
  public:
-  explicit ModemLines(Program& program) : p_(program) {}
+  explicit ModemLines(RelayContext& context) : ctx_(context) {}
 
   // reset false: lamps 2..6 of `port` from their sources; reset true: all twelve dark.
   void RefreshLamps(int port, bool reset);
@@ -19,7 +19,7 @@ class ModemLines {
 
  private:
   void StartRing(int n);
-  Program& p_;
+  RelayContext& ctx_;
 };
 
 }  // namespace zelkora

@@ -1,19 +1,20 @@
 #include "relay/PanelCommands.h"
 
-#include "relay/AboutDialog.h"
-#include "relay/ConfigDialog.h"
-#include "relay/Program.h"
+#include "relay/PortParameters.h"
+#include "relay/RelayContext.h"
+#include "relay/RelayControl.h"
+#include "relay/StatusDisplay.h"
 
 namespace zelkora {
 
 void PanelCommands::Form_Load() {
-  p_.TrayReady = true;
+  ctx_.TrayReady = true;
 }
 
 void PanelCommands::Form_Activate() {
-  Panel& panel = p_.ui.panel;
+  Panel& panel = ctx_.frontend.panelWindow;
   if (!panel.isNormalState()) return;
-  Settings& s = p_.settings;
+  Settings& s = ctx_.settings;
   const Twips screen = panel.screenSize();
   if (s.PosMainX > screen.x || s.PosMainX < -500) s.PosMainX = 0;
   if (s.PosMainY > screen.y || s.PosMainY < -50) s.PosMainY = 0;
@@ -21,52 +22,53 @@ void PanelCommands::Form_Activate() {
 }
 
 void PanelCommands::Form_Deactivate() {
-  Panel& panel = p_.ui.panel;
+  Panel& panel = ctx_.frontend.panelWindow;
   if (!panel.isNormalState()) return;
   const Twips where = panel.position();
-  p_.settings.PosMainX = where.x;
-  p_.settings.PosMainY = where.y;
+  ctx_.settings.PosMainX = where.x;
+  ctx_.settings.PosMainY = where.y;
 }
 
 void PanelCommands::cmdHide_Click() {
   Form_Deactivate();
   // Without a notification area a hidden panel could never be brought back.
-  if (p_.ui.tray.available()) {
-    p_.ui.panel.hide();
+  if (ctx_.frontend.trayIcon.available()) {
+    ctx_.frontend.panelWindow.hide();
   } else {
-    p_.ui.panel.minimize();
+    ctx_.frontend.panelWindow.minimize();
   }
 }
 
 void PanelCommands::cmdConfig_Click() {
-  p_.TrayReady = false;
+  ctx_.TrayReady = false;
   {
-    ConfigDialog frmConfig(p_);
-    p_.ui.op.ShowModal(frmConfig);
+    ConfigDialog frmConfig(configContext());
+    ctx_.frontend.op.ShowModal(frmConfig);
   }
-  p_.TrayReady = true;
-  p_.ui.panel.render(p_.frmMain);
+  ctx_.TrayReady = true;
+  ctx_.frontend.panelWindow.render(ctx_.panelModel);
 }
 
 void PanelCommands::cmdAbout_Click() {
-  RunState& r = p_.run;
-  p_.TrayReady = false;
+  RunState& r = ctx_.run;
+  ctx_.TrayReady = false;
   bool pausedHere = false;
   if (r.RelayOn && !r.Paused) {
-    p_.relay.cmdPause_Click();
+    ctx_.relayControl.cmdPause_Click();
     pausedHere = true;
   }
   const uint64_t epoch = r.RelayEpoch;
   {
-    AboutDialog frmAbout(p_);
-    p_.ui.op.ShowModal(frmAbout);
+    AboutDialog frmAbout(aboutContext());
+    ctx_.frontend.op.ShowModal(frmAbout);
   }
   // Resume only the relay paused here: a fault while the box was open may have switched
   // it off (and a restart on again, unpaused); toggling then would pause a fresh relay or
   // act on closed ports.
-  if (pausedHere && r.RelayEpoch == epoch && r.RelayOn && r.Paused) p_.relay.cmdPause_Click();
-  p_.TrayReady = true;
-  p_.ui.panel.render(p_.frmMain);
+  if (pausedHere && r.RelayEpoch == epoch && r.RelayOn && r.Paused)
+    ctx_.relayControl.cmdPause_Click();
+  ctx_.TrayReady = true;
+  ctx_.frontend.panelWindow.render(ctx_.panelModel);
 }
 
 void PanelCommands::cmdHelp_Click() {
@@ -74,21 +76,33 @@ void PanelCommands::cmdHelp_Click() {
 }
 
 void PanelCommands::RunNotepadDoc(const std::string& document) {
-  p_.ui.panel.render(p_.frmMain);
+  ctx_.frontend.panelWindow.render(ctx_.panelModel);
   // The desktop answers later: the relay goes on meanwhile, and a failure is reported
   // when it is known.
-  p_.platform.shell.open(document, [this, document](int answer) {
+  ctx_.platform.shell.open(document, [this, document](int answer) {
     if (answer == Shell::FileNotFound) {
-      p_.ui.op.MsgBox({"Файл невозможно открыть, так как он не существует!", MsgButtons::OK,
-                       MsgIcon::Exclamation, document});
+      ctx_.frontend.op.MsgBox({"Файл невозможно открыть, так как он не существует!", MsgButtons::OK,
+                               MsgIcon::Exclamation, document});
     } else if (answer == Shell::NoAssociation) {
-      p_.ui.op.MsgBox(
+      ctx_.frontend.op.MsgBox(
           {"Файл/URL невозможно открыть, так как его тип не ассоциирован ни с одной программой.",
            MsgButtons::OK, MsgIcon::Exclamation, document});
     }
-    p_.ui.panel.render(p_.frmMain);
+    ctx_.frontend.panelWindow.render(ctx_.panelModel);
   });
-  p_.ui.panel.render(p_.frmMain);
+  ctx_.frontend.panelWindow.render(ctx_.panelModel);
+}
+
+AboutDialog::Context PanelCommands::aboutContext() {
+  return {ctx_.platform.system, ctx_.platform.clipboard, ctx_.frontend.op,
+          [this](const std::string& document) { RunNotepadDoc(document); }};
+}
+
+ConfigDialog::Context PanelCommands::configContext() {
+  return {ctx_.frontend.op, ctx_.settings, ctx_.run.IsNT, ctx_.frontend.adapterDescription, [this] {
+            ctx_.portParameters.ApplySettings();
+            ctx_.statusDisplay.RefreshStatus();
+          }};
 }
 
 }  // namespace zelkora

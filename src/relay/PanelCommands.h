@@ -4,13 +4,16 @@
 
 #include <string>
 
+#include "dialogs/AboutDialog.h"
+#include "dialogs/ConfigDialog.h"
+
 namespace zelkora {
 
-class Program;
+struct RelayContext;
 
 class PanelCommands {
  public:
-  explicit PanelCommands(Program& program) : p_(program) {}
+  explicit PanelCommands(RelayContext& context) : ctx_(context) {}
 
   void Form_Load();
   // Moves the window to the stored position (corrected when off the screen).
@@ -24,8 +27,12 @@ class PanelCommands {
   // Opens a document or an address through the desktop; warns when it cannot.
   void RunNotepadDoc(const std::string& document);
 
+  // What the About box and the settings dialog get of the program.
+  AboutDialog::Context aboutContext();
+  ConfigDialog::Context configContext();
+
  private:
-  Program& p_;
+  RelayContext& ctx_;
 };
 
 }  // namespace zelkora

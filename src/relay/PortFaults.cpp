@@ -1,44 +1,53 @@
 #include "relay/PortFaults.h"
 
-#include "relay/AutoStartDialog.h"
-#include "relay/Program.h"
+#include "dialogs/AutoStartDialog.h"
+#include "relay/RelayContext.h"
+#include "relay/RelayControl.h"
 
 namespace zelkora {
 
-bool PortFaults::IsFatal(int commEvent) { return !MessageOf(commEvent).empty(); }
+bool PortFaults::IsFatal(int commEvent) {
+  return !MessageOf(commEvent).empty();
+}
 
 std::string PortFaults::MessageOf(int commEvent) {
   switch (commEvent) {
-    case comm::comEventFrame: return "Произошла ошибка синхронизации !";
-    case comm::comEventOverrun: return "Произошла перегрузка порта !";
-    case comm::comEventRxOver: return "Произошло переполнение буфера приема !";
-    case comm::comEventTxFull: return "Произошло переполнение буфера передачи !";
-    case comm::comEventDCB: return "Ошибка при обмене DCB-блоками !";
-    default: return {};
+    case comm::comEventFrame:
+      return "Произошла ошибка синхронизации !";
+    case comm::comEventOverrun:
+      return "Произошла перегрузка порта !";
+    case comm::comEventRxOver:
+      return "Произошло переполнение буфера приема !";
+    case comm::comEventTxFull:
+      return "Произошло переполнение буфера передачи !";
+    case comm::comEventDCB:
+      return "Ошибка при обмене DCB-блоками !";
+    default:
+      return {};
   }
 }
 
 void PortFaults::OnFault(int n, int commEvent) {
-  RunState& r = p_.run;
+  RunState& r = ctx_.run;
   const std::string message = MessageOf(commEvent);
   r.FaultLatch = true;
   r.InEvent = false;
-  const std::string title = "Фатальная ошибка порта " + p_.frmMain.lblCOM[PanelModel::at(n)] +
-                            " ! Связь прервана!";
+  const std::string title =
+      "Фатальная ошибка порта " + ctx_.settings.COM(n).DeviceName() + " ! Связь прервана!";
   r.LastFault = title + "\r" + message;
-  p_.relay.cmdOFF_Click();
+  ctx_.relayControl.cmdOFF_Click();
   // A drain that was started for closing has just ended the program.
   if (r.Closing) return;
-  if (p_.settings.AutoStart) {
-    AutoStartDialog dialog(p_);
-    p_.ui.op.ShowModal(dialog);
+  if (ctx_.settings.AutoStart) {
+    AutoStartDialog dialog({ctx_.platform.loop, ctx_.settings, ctx_.run});
+    ctx_.frontend.op.ShowModal(dialog);
     if (r.RestartRequested) {
       r.RestartRequested = false;
       // The tray may have closed the program while the dialog counted: nothing to restart.
-      if (!r.Closing) p_.relay.cmdON_Click();
+      if (!r.Closing) ctx_.relayControl.cmdON_Click();
     }
   } else {
-    p_.ui.op.MsgBox({message, MsgButtons::OK, MsgIcon::Critical, title});
+    ctx_.frontend.op.MsgBox({message, MsgButtons::OK, MsgIcon::Critical, title});
   }
 }
 

@@ -6,11 +6,11 @@
 
 namespace zelkora {
 
-class Program;
+struct RelayContext;
 
 class PortFaults {
  public:
-  explicit PortFaults(Program& program) : p_(program) {}
+  explicit PortFaults(RelayContext& context) : ctx_(context) {}
 
   static bool IsFatal(int commEvent);
   static std::string MessageOf(int commEvent);
@@ -18,7 +18,7 @@ class PortFaults {
   void OnFault(int n, int commEvent);
 
  private:
-  Program& p_;
+  RelayContext& ctx_;
 };
 
 }  // namespace zelkora

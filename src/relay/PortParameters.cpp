@@ -3,7 +3,9 @@
 #include <array>
 #include <cmath>
 
-#include "relay/Program.h"
+#include "adapter/basHardWare.h"
+#include "relay/RelayContext.h"
+#include "store/mdlProcess.h"
 
 namespace zelkora {
 
@@ -36,16 +38,19 @@ int PortParameters::GaugeInterval(int16_t updateRate) {
 
 std::string PortParameters::PortSettingsText(int port, int form, double& inSize,
                                              double& outSize) const {
-  const PortSettings& ps = p_.settings.port(port);
-  inSize = InBufferSizeOf(p_.settings.BufSize);
-  outSize = OutBufferSizeOf(p_.settings.BufSize);
+  const PortSettings& ps = ctx_.settings.COM(port);
+  inSize = InBufferSizeOf(ctx_.settings.BufSize);
+  outSize = OutBufferSizeOf(ctx_.settings.BufSize);
   const std::string speed = std::to_string(SpeedOf(ps.Speed));
   const std::string bits = std::to_string(ps.DataBits + 4);
   const std::string stop = kStopTexts[std::min<size_t>(ps.StopBits, 2)];
   switch (form) {
-    case 1: return speed + ",N," + bits + "," + stop;
-    case 2: return speed + "," + bits + "N" + stop + "," + (ps.HandShake == 0 ? "S/W" : "H/W");
-    default: return speed;
+    case 1:
+      return speed + ",N," + bits + "," + stop;
+    case 2:
+      return speed + "," + bits + "N" + stop + "," + (ps.HandShake == 0 ? "S/W" : "H/W");
+    default:
+      return speed;
   }
 }
 
@@ -55,35 +60,34 @@ std::string PortParameters::PortSettingsText(int port, int form) const {
 }
 
 std::string PortParameters::DeviceName(int port) const {
-  return "COM" + std::to_string(p_.settings.port(port).Port + 1);
+  return ctx_.settings.COM(port).DeviceName();
 }
 
 void PortParameters::ApplySettings() {
-  Settings& s = p_.settings;
-  PanelModel& m = p_.frmMain;
-  p_.process.SetProcessPriority(s.Priority);
-  p_.tmrBuffers->setInterval(GaugeInterval(s.UpdateRate));
-  p_.hardware.SetAdapterBase();
-  p_.hardware.ResetAdapter();
+  Settings& s = ctx_.settings;
+  PanelModel& m = ctx_.panelModel;
+  ctx_.processPriority.SetProcessPriority(s.Priority);
+  ctx_.tmrBuffers.setInterval(GaugeInterval(s.UpdateRate));
+  ctx_.adapter.SetAdapterBase();
+  ctx_.adapter.ResetAdapter();
 
   m.smoothGauges = s.SmoothBuf;
   m.pipe1TO2 = s.Duplex != 2;
   m.pipe2TO1 = s.Duplex != 1;
-  m.proInBuffer[0].enabled = m.proOutBuffer[1].enabled = m.pipe1TO2;
-  m.proInBuffer[1].enabled = m.proOutBuffer[0].enabled = m.pipe2TO1;
+  m.proInBuffer(1).enabled = m.proOutBuffer(2).enabled = m.pipe1TO2;
+  m.proInBuffer(2).enabled = m.proOutBuffer(1).enabled = m.pipe2TO1;
 
   for (int n = 1; n <= 2; ++n) {
-    const size_t i = PanelModel::at(n);
-    m.lblCOM[i] = m.lblCOMGroup[i] = DeviceName(n);
+    m.lblCOM(n) = m.lblCOMGroup(n) = DeviceName(n);
     if (n == 2 && s.HWUse) {
-      m.lblParams[i] = {"Korvane™", kBlue, 0};
+      m.lblParams(n) = {"Korvane™", kBlue, 0};
     } else {
-      m.lblParams[i] = {PortSettingsText(n, 2), kBlack, 0};
+      m.lblParams(n) = {PortSettingsText(n, 2), kBlack, 0};
     }
   }
-  const int slower = s.port(1).Speed < s.port(2).Speed ? 1 : 2;
-  p_.run.ConnectionSpeed = std::stoi(PortSettingsText(slower, 3));
-  p_.ui.panel.render(m);
+  const int slower = s.COM(1).Speed < s.COM(2).Speed ? 1 : 2;
+  ctx_.run.ConnectionSpeed = std::stoi(PortSettingsText(slower, 3));
+  ctx_.frontend.panelWindow.render(m);
 }
 
 }  // namespace zelkora

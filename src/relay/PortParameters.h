@@ -8,16 +8,16 @@
 
 namespace zelkora {
 
-class Program;
+struct RelayContext;
 
 class PortParameters {
  public:
-  explicit PortParameters(Program& program) : p_(program) {}
+  explicit PortParameters(RelayContext& context) : ctx_(context) {}
 
-  static int32_t SpeedOf(uint8_t speedStep);            // bit/s of a speed step, 0..13
-  static int16_t InBufferSizeOf(uint8_t bufSize);       // bytes of a buffer step, 0..6
+  static int32_t SpeedOf(uint8_t speedStep);       // bit/s of a speed step, 0..13
+  static int16_t InBufferSizeOf(uint8_t bufSize);  // bytes of a buffer step, 0..6
   static int16_t OutBufferSizeOf(uint8_t bufSize);
-  static int GaugeInterval(int16_t updateRate);         // ms, rounded
+  static int GaugeInterval(int16_t updateRate);  // ms, rounded
 
   // Form 1: "9600,N,8,1" for the port; form 2: "9600,8N1,H/W" for the panel; any other
   // form: the speed alone. Always stores the two buffer sizes.
@@ -29,7 +29,7 @@ class PortParameters {
   void ApplySettings();
 
  private:
-  Program& p_;
+  RelayContext& ctx_;
 };
 
 }  // namespace zelkora

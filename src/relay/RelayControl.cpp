@@ -1,21 +1,26 @@
 #include "relay/RelayControl.h"
 
-#include "relay/Program.h"
+#include "adapter/basHardWare.h"
+#include "model/PanelBusy.h"
+#include "relay/ModemLines.h"
+#include "relay/PortParameters.h"
+#include "relay/RelayContext.h"
+#include "relay/StartupShutdown.h"
+#include "relay/StatusDisplay.h"
 
 namespace zelkora {
 
 bool RelayControl::OpenPort(int n, uint64_t epoch) {
-  CommPort& port = p_.COM(n);
-  const std::string name = p_.frmMain.lblCOM[PanelModel::at(n)];
+  CommPort& port = ctx_.COM(n);
+  const std::string name = ctx_.settings.COM(n).DeviceName();
   for (;;) {
     if (port.setBreak(true) && port.setPortOpen(true) && port.setBreak(true)) return true;
-    const MsgAnswer answer =
-        p_.ui.op.MsgBox({"Не удается открыть порт  " + name + " !!  Проверьте его параметры !",
-                         MsgButtons::RetryCancel, MsgIcon::Critical,
-                         "Ошибка при открытии порта " + name});
+    const MsgAnswer answer = ctx_.frontend.op.MsgBox(
+        {"Не удается открыть порт  " + name + " !!  Проверьте его параметры !",
+         MsgButtons::RetryCancel, MsgIcon::Critical, "Ошибка при открытии порта " + name});
     // A fault handled while the question was open has closed the ports already (and may
     // even have restarted the relay): nothing of this attempt is left to act on.
-    if (p_.run.RelayEpoch != epoch) return false;
+    if (ctx_.run.RelayEpoch != epoch) return false;
     if (answer != MsgAnswer::Retry) {
       Disconnect();
       return false;
@@ -24,16 +29,16 @@ bool RelayControl::OpenPort(int n, uint64_t epoch) {
 }
 
 bool RelayControl::Connect() {
-  Settings& s = p_.settings;
-  PanelModel& m = p_.frmMain;
-  const uint64_t epoch = p_.run.RelayEpoch;
-  p_.ui.panel.setBusy(true);
+  Settings& s = ctx_.settings;
+  PanelModel& m = ctx_.panelModel;
+  const uint64_t epoch = ctx_.run.RelayEpoch;
+  PanelBusy busy(ctx_.frontend.panelWindow);
   for (int n = 1; n <= 2; ++n) {
-    CommPort& port = p_.COM(n);
-    const PortSettings& ps = s.port(n);
+    CommPort& port = ctx_.COM(n);
+    const PortSettings& ps = s.COM(n);
     port.setCommPort(ps.Port + 1);
     double inSize = 0, outSize = 0;
-    port.setSettings(p_.params.PortSettingsText(n, 1, inSize, outSize));
+    port.setSettings(ctx_.portParameters.PortSettingsText(n, 1, inSize, outSize));
     port.setHandshaking(ps.HandShake + 1);
     port.setDTREnable(ps.TrapDTR);
     port.setRTSEnable(ps.HandShake == 1);
@@ -44,120 +49,108 @@ bool RelayControl::Connect() {
     port.setSThreshold(1);
     port.setInBufferCount(0);
     port.setOutBufferCount(0);
-    const size_t i = PanelModel::at(n);
-    m.proInBuffer[i].min = m.proInBuffer[i].value = 0.0001f;
-    m.proInBuffer[i].max = static_cast<float>(inSize + 0.0001);
-    m.proOutBuffer[i].min = m.proOutBuffer[i].value = 0.0001f;
-    m.proOutBuffer[i].max = static_cast<float>(outSize + 0.0001);
-    if (!OpenPort(n, epoch)) {
-      p_.ui.panel.setBusy(false);
-      return false;
-    }
+    m.proInBuffer(n).min = m.proInBuffer(n).value = 0.0001f;
+    m.proInBuffer(n).max = static_cast<float>(inSize + 0.0001);
+    m.proOutBuffer(n).min = m.proOutBuffer(n).value = 0.0001f;
+    m.proOutBuffer(n).max = static_cast<float>(outSize + 0.0001);
+    if (!OpenPort(n, epoch)) return false;
   }
-  if (p_.run.FaultLatch || p_.run.RelayEpoch != epoch) {
-    p_.ui.panel.setBusy(false);
-    return false;
-  }
+  if (ctx_.run.FaultLatch || ctx_.run.RelayEpoch != epoch) return false;
   if (s.HWUse) {
-    const AdapterResult result = p_.hardware.InitAdapter();
-    if (p_.run.RelayEpoch != epoch) {
+    const AdapterResult result = ctx_.adapter.InitAdapter();
+    if (ctx_.run.RelayEpoch != epoch) {
       // Switched off underneath the detection: the fault handling has reported it.
-      p_.ui.panel.setBusy(false);
       return false;
     }
     if (result == AdapterResult::AdapterStopped) {
-      p_.ui.op.MsgBox(
+      ctx_.frontend.op.MsgBox(
           {"Связь не была успешно установлена !", MsgButtons::OK, MsgIcon::Exclamation, ""});
-      if (p_.run.RelayEpoch == epoch) Disconnect();
-      p_.ui.panel.setBusy(false);
+      if (ctx_.run.RelayEpoch == epoch) Disconnect();
       return false;
     }
   }
   for (int n = 1; n <= 2; ++n) {
-    p_.run.pending(n) = false;
-    if (s.ResetCounters) p_.run.transferred(n) = 0;
+    ctx_.run.Pending(n) = false;
+    if (s.ResetCounters) ctx_.run.Transferred(n) = 0;
   }
-  p_.status.RefreshCounters(false);
-  p_.ui.panel.setBusy(false);
+  ctx_.statusDisplay.RefreshCounters(false);
   return true;
 }
 
 void RelayControl::cmdON_Click() {
   // The on command of a relay that is on already (a restart racing a tray command) has
   // nothing to do: reconfiguring open ports would break the running relay.
-  if (p_.run.RelayOn) return;
+  if (ctx_.run.RelayOn) return;
   if (!Connect()) return;
-  RunState& r = p_.run;
+  RunState& r = ctx_.run;
   r.FaultLatch = r.Draining = r.Paused = r.InEvent = false;
   r.RelayOn = true;
-  p_.COM(1).setBreak(false);
-  p_.COM(2).setBreak(false);
-  p_.lines.RefreshLamps(1, false);
-  p_.lines.RefreshLamps(2, false);
-  p_.status.RefreshStatus();
-  p_.status.RefreshCounters(false);
-  p_.tmrBuffers->setEnabled(true);
+  ctx_.COM(1).setBreak(false);
+  ctx_.COM(2).setBreak(false);
+  ctx_.modemLines.RefreshLamps(1, false);
+  ctx_.modemLines.RefreshLamps(2, false);
+  ctx_.statusDisplay.RefreshStatus();
+  ctx_.statusDisplay.RefreshCounters(false);
+  ctx_.tmrBuffers.setEnabled(true);
 }
 
 void RelayControl::cmdPause_Click() {
-  RunState& r = p_.run;
+  RunState& r = ctx_.run;
   if (!r.RelayOn) return;
   r.Paused = !r.Paused;
-  p_.ui.panel.setBusy(true);
-  p_.COM(1).setBreak(r.Paused);
-  p_.COM(2).setBreak(r.Paused);
-  p_.status.RefreshStatus();
-  p_.status.RefreshCounters(false);
-  p_.ui.panel.setBusy(false);
+  PanelBusy busy(ctx_.frontend.panelWindow);
+  ctx_.COM(1).setBreak(r.Paused);
+  ctx_.COM(2).setBreak(r.Paused);
+  ctx_.statusDisplay.RefreshStatus();
+  ctx_.statusDisplay.RefreshCounters(false);
 }
 
 void RelayControl::cmdOFF_Click() {
-  RunState& r = p_.run;
-  if (p_.settings.FlushingBUF && !r.Draining && !r.FaultLatch && r.RelayOn) {
+  RunState& r = ctx_.run;
+  if (ctx_.settings.FlushingBUF && !r.Draining && !r.FaultLatch && r.RelayOn) {
     r.Draining = true;
     r.Paused = false;
-    p_.COM(1).setBreak(false);
-    p_.COM(2).setBreak(false);
-    p_.tmrFLUSH->setEnabled(true);
-    p_.status.RefreshStatus();
+    ctx_.COM(1).setBreak(false);
+    ctx_.COM(2).setBreak(false);
+    ctx_.tmrFLUSH.setEnabled(true);
+    ctx_.statusDisplay.RefreshStatus();
     return;
   }
   const bool closing = r.Closing;
   Disconnect();
-  if (p_.settings.FlushingBUF && closing) {
-    p_.life.ShutDown();
-    p_.ui.panel.unload();
+  if (ctx_.settings.FlushingBUF && closing) {
+    ctx_.startupShutdown.ShutDown();
+    ctx_.frontend.panelWindow.unload();
   }
 }
 
 void RelayControl::tmrFLUSH_Timer() {
-  if (p_.COM(2).OutBufferCount() == 0 && p_.COM(1).OutBufferCount() == 0) {
-    p_.tmrFLUSH->setEnabled(false);
+  if (ctx_.COM(2).OutBufferCount() == 0 && ctx_.COM(1).OutBufferCount() == 0) {
+    ctx_.tmrFLUSH.setEnabled(false);
     cmdOFF_Click();
   }
 }
 
 void RelayControl::Disconnect() {
-  RunState& r = p_.run;
-  p_.ui.panel.setBusy(true);
-  p_.tmrBuffers->setEnabled(false);
-  p_.tmrFLUSH->setEnabled(false);
+  RunState& r = ctx_.run;
+  PanelBusy busy(ctx_.frontend.panelWindow);
+  ctx_.tmrBuffers.setEnabled(false);
+  ctx_.tmrFLUSH.setEnabled(false);
   r.RelayOn = r.Paused = r.FaultLatch = r.Draining = r.RestartRequested = false;
   ++r.RelayEpoch;
   for (int n = 1; n <= 2; ++n) {
-    CommPort& port = p_.COM(n);
-    p_.ring(n).Tag = "Stop";
+    CommPort& port = ctx_.COM(n);
+    ctx_.tmrRing(n)->Tag = "Stop";
     port.setInBufferCount(0);
     port.setOutBufferCount(0);
     port.setRTSEnable(false);
     port.setDTREnable(false);
     port.setPortOpen(false);
   }
-  p_.hardware.ResetAdapter();
-  p_.status.RefreshCounters(true);
-  p_.lines.RefreshLamps(1, true);
-  p_.status.RefreshStatus();
-  p_.ui.panel.setBusy(false);
+  ctx_.adapter.ResetAdapter();
+  ctx_.statusDisplay.RefreshCounters(true);
+  ctx_.modemLines.RefreshLamps(1, true);
+  ctx_.statusDisplay.RefreshStatus();
 }
 
 }  // namespace zelkora

@@ -6,11 +6,11 @@
 
 namespace zelkora {
 
-class Program;
+struct RelayContext;
 
 class RelayControl {
  public:
-  explicit RelayControl(Program& program) : p_(program) {}
+  explicit RelayControl(RelayContext& context) : ctx_(context) {}
 
   // Configures and opens both ports; true when both are open and ready.
   bool Connect();
@@ -25,7 +25,7 @@ class RelayControl {
   // Opens port n in the break state, asking the operator on failure. False when the
   // operator cancelled or the relay was switched off while the question was open.
   bool OpenPort(int n, uint64_t epoch);
-  Program& p_;
+  RelayContext& ctx_;
 };
 
 }  // namespace zelkora

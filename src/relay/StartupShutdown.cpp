@@ -2,9 +2,17 @@
 
 #include <array>
 
-#include "relay/Program.h"
-#include "relay/SplashDialog.h"
-#include "relay/Texts.h"
+#include "adapter/basHardWare.h"
+#include "dialogs/SplashDialog.h"
+#include "model/Texts.h"
+#include "relay/ModemLines.h"
+#include "relay/PanelCommands.h"
+#include "relay/PortParameters.h"
+#include "relay/RelayContext.h"
+#include "relay/RelayControl.h"
+#include "relay/StatusDisplay.h"
+#include "store/basRegMIRVO.h"
+#include "store/mdlRegistry.h"
 
 namespace zelkora {
 
@@ -17,23 +25,23 @@ bool StartupShutdown::IsAutoStartSwitch(const std::string& arguments) {
 }
 
 void StartupShutdown::DetectNT() {
-  p_.run.IsNT = !p_.platform.system.directPortAccessAvailable();
+  ctx_.run.IsNT = !ctx_.platform.system.directPortAccessAvailable();
 }
 
 bool StartupShutdown::StartUp(const std::string& arguments) {
-  RunState& r = p_.run;
-  Settings& s = p_.settings;
+  RunState& r = ctx_.run;
+  Settings& s = ctx_.settings;
   r.AutoStartSwitch = IsAutoStartSwitch(arguments);
-  if (!p_.platform.instance.acquire(texts::InstanceMarker)) return false;
+  if (!ctx_.platform.instance.acquire(texts::InstanceMarker)) return false;
   DetectNT();
-  p_.panel.Form_Load();
+  ctx_.panelCommands.Form_Load();
   r.FaultLatch = r.RelayOn = r.Paused = r.Closing = r.InEvent = r.RestartRequested = false;
-  p_.store.LoadSettings();
+  ctx_.settingsStore.LoadSettings();
   settingsLoaded_ = true;
-  p_.panel.Form_Activate();
-  p_.params.ApplySettings();
-  p_.status.RefreshCounters(false);
-  p_.lines.RefreshLamps(1, true);
+  ctx_.panelCommands.Form_Activate();
+  ctx_.portParameters.ApplySettings();
+  ctx_.statusDisplay.RefreshCounters(false);
+  ctx_.modemLines.RefreshLamps(1, true);
 
   bool relayOn = false;
   bool panelShown = false;
@@ -45,36 +53,36 @@ bool StartupShutdown::StartUp(const std::string& arguments) {
     panelShown = s.SaveCplON ? s.LastCplON : s.CplON;
   }
   // Without a notification area the panel is the only way to reach the program.
-  if (!p_.ui.tray.available()) panelShown = true;
+  if (!ctx_.frontend.trayIcon.available()) panelShown = true;
 
   if (s.LogoType == 2 || (s.LogoType == 1 && !r.AutoStartSwitch)) {
-    SplashDialog splash(p_);
-    p_.ui.op.ShowModal(splash);
+    SplashDialog splash({ctx_.platform.loop, ctx_.TrayReady, ctx_.panelCommands.aboutContext()});
+    ctx_.frontend.op.ShowModal(splash);
     // The program may have been closed while the splash was up: start-up ends there.
     if (r.Closing) return !shutDownDone_;
   }
-  p_.status.RefreshStatus();
+  ctx_.statusDisplay.RefreshStatus();
   if (panelShown) {
-    p_.ui.panel.showNormal();
+    ctx_.frontend.panelWindow.showNormal();
   } else {
-    p_.ui.panel.hide();
+    ctx_.frontend.panelWindow.hide();
   }
-  p_.ui.tray.setInTray(true);
+  ctx_.frontend.trayIcon.setInTray(true);
   if (!s.NonFirstRun) {
-    p_.ui.op.MsgBox(
+    ctx_.frontend.op.MsgBox(
         {texts::FirstRunText, MsgButtons::OK, MsgIcon::Exclamation, texts::FirstRunTitle});
     // The tray is live while the greeting is up: "Закрыть" there ends the program, and
     // nothing of the start-up may follow (least of all switching the relay on).
     if (r.Closing) return !shutDownDone_;
   }
-  if (relayOn) p_.relay.cmdON_Click();
+  if (relayOn) ctx_.relayControl.cmdON_Click();
   // A close confirmed inside the on command (its boxes) may have ended the program too.
   return !shutDownDone_;
 }
 
 void StartupShutdown::Form_QueryUnload(bool& cancel) {
-  RunState& r = p_.run;
-  const Settings& s = p_.settings;
+  RunState& r = ctx_.run;
+  const Settings& s = ctx_.settings;
   cancel = false;
   if (!r.RelayOn) {
     ShutDown();
@@ -92,11 +100,11 @@ void StartupShutdown::Form_QueryUnload(bool& cancel) {
   if (s.AutoCloseEnsure) {
     bool pausedHere = false;
     if (!r.Paused) {
-      p_.relay.cmdPause_Click();
+      ctx_.relayControl.cmdPause_Click();
       pausedHere = true;
     }
     const uint64_t epoch = r.RelayEpoch;
-    const MsgAnswer answer = p_.ui.op.MsgBox(
+    const MsgAnswer answer = ctx_.frontend.op.MsgBox(
         {texts::CloseQuestion, MsgButtons::OKCancel, MsgIcon::Question, texts::CloseTitle});
     if (r.RelayEpoch != epoch) {
       // The relay went off while the question was open (a port fault): closing now
@@ -109,13 +117,13 @@ void StartupShutdown::Form_QueryUnload(bool& cancel) {
       return;
     }
     if (answer != MsgAnswer::OK) {
-      if (pausedHere && r.Paused) p_.relay.cmdPause_Click();
+      if (pausedHere && r.Paused) ctx_.relayControl.cmdPause_Click();
       cancel = true;
       return;
     }
   }
   r.Closing = true;
-  p_.relay.cmdOFF_Click();
+  ctx_.relayControl.cmdOFF_Click();
   if (s.FlushingBUF && r.RelayOn) {
     cancel = true;
     return;
@@ -124,22 +132,22 @@ void StartupShutdown::Form_QueryUnload(bool& cancel) {
 }
 
 void StartupShutdown::ShutDown() {
-  p_.run.Closing = true;
-  p_.panel.Form_Deactivate();
-  p_.hardware.ResetAdapter();
-  p_.store.SaveSettings();
-  p_.ui.tray.setInTray(false);
+  ctx_.run.Closing = true;
+  ctx_.panelCommands.Form_Deactivate();
+  ctx_.adapter.ResetAdapter();
+  ctx_.settingsStore.SaveSettings();
+  ctx_.frontend.trayIcon.setInTray(false);
   shutDownDone_ = true;
 }
 
 void StartupShutdown::Terminate() {
   // The registry has already failed: nothing can be saved, and the end is a failure.
-  if (p_.registry.fatal()) p_.platform.process.end(1);
-  RunState& r = p_.run;
+  if (ctx_.registryAccess.fatal()) ctx_.platform.process.end(1);
+  RunState& r = ctx_.run;
   r.Closing = true;
-  if (r.RelayOn) p_.relay.Disconnect();
+  if (r.RelayOn) ctx_.relayControl.Disconnect();
   if (settingsLoaded_) ShutDown();
-  p_.platform.process.end(0);
+  ctx_.platform.process.end(0);
 }
 
 }  // namespace zelkora

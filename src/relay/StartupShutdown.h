@@ -6,11 +6,11 @@
 
 namespace zelkora {
 
-class Program;
+struct RelayContext;
 
 class StartupShutdown {
  public:
-  explicit StartupShutdown(Program& program) : p_(program) {}
+  explicit StartupShutdown(RelayContext& context) : ctx_(context) {}
 
   // Whether the argument string marks an automatic start: exactly one of the six switches.
   static bool IsAutoStartSwitch(const std::string& arguments);
@@ -30,7 +30,7 @@ class StartupShutdown {
   bool shutDownDone() const { return shutDownDone_; }
 
  private:
-  Program& p_;
+  RelayContext& ctx_;
   bool settingsLoaded_ = false;
   bool shutDownDone_ = false;
 };

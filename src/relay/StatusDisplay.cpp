@@ -4,9 +4,10 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "relay/Program.h"
-#include "relay/Texts.h"
-#include "relay/Version.h"
+#include "model/Texts.h"
+#include "model/Version.h"
+#include "relay/RelayContext.h"
+#include "relay/TrayMenu.h"
 
 namespace zelkora {
 
@@ -32,9 +33,9 @@ std::string StatusDisplay::MegabytesText(double bytes) {
 }
 
 void StatusDisplay::RefreshStatus() {
-  PanelModel& m = p_.frmMain;
-  const RelayState state = p_.run.state();
-  const bool on = p_.run.RelayOn;
+  PanelModel& m = ctx_.panelModel;
+  const RelayState state = ctx_.run.state();
+  const bool on = ctx_.run.RelayOn;
 
   m.cmdON = !on;
   m.cmdOFF = m.cmdPause = on;
@@ -42,8 +43,8 @@ void StatusDisplay::RefreshStatus() {
   m.cmdAbout = m.cmdHelp = state != RelayState::Draining;
 
   std::string name = texts::ProgramTitle;
-  if (p_.settings.HWUse) name += "+Korvane™";
-  const std::string ports = m.lblCOM[0] + " vs " + m.lblCOM[1];
+  if (ctx_.settings.HWUse) name += "+Korvane™";
+  const std::string ports = m.lblCOM(1) + " vs " + m.lblCOM(2);
 
   if (on) {
     m.caption = name + " - В К Л";
@@ -58,38 +59,36 @@ void StatusDisplay::RefreshStatus() {
       m.cmdPause = false;
     } else {
       m.icon = 2;
-      m.lblON = {std::to_string(p_.run.ConnectionSpeed), {192, 0, 192}, 35};
+      m.lblON = {std::to_string(ctx_.run.ConnectionSpeed), {192, 0, 192}, 35};
     }
     m.trayTip = m.caption + "  ( " + ports + "  at " + m.lblON.text + " )";
   } else {
-    m.caption = p_.VersionShown
-                    ? name + " - ВЫКЛ"
-                    : name + "  v" + version::ShortVersion() + " " + version::Kind;
+    m.caption = ctx_.VersionShown ? name + " - ВЫКЛ"
+                                  : name + "  v" + version::ShortVersion() + " " + version::Kind;
     m.lblON = {"Zelkora", {0, 0, 255}, 26};
     m.trayTip = m.caption + "  ( " + ports + " )";
     m.icon = 1;
   }
-  p_.ui.tray.setTrayIcon(m.icon);
-  p_.ui.tray.setTrayTip(m.trayTip);
-  p_.VersionShown = true;
-  p_.tray.mnuTray_Click();
-  p_.ui.panel.render(m);
+  ctx_.frontend.trayIcon.setTrayIcon(m.icon);
+  ctx_.frontend.trayIcon.setTrayTip(m.trayTip);
+  ctx_.VersionShown = true;
+  ctx_.trayMenu.mnuTray_Click();
+  ctx_.frontend.panelWindow.render(m);
 }
 
 void StatusDisplay::RefreshCounters(bool GaugesOnly) {
-  PanelModel& m = p_.frmMain;
+  PanelModel& m = ctx_.panelModel;
   for (int i = 1; i <= 2; ++i) {
-    const size_t k = PanelModel::at(i);
-    if (!GaugesOnly) m.lblThrough[k] = MegabytesText(p_.run.transferred(i));
+    if (!GaugesOnly) m.lblThrough(i) = MegabytesText(ctx_.run.Transferred(i));
     auto fill = [](Gauge& gauge, int count) {
       const float n = static_cast<float>(count) + 0.0001f;
       if (gauge.max < n) gauge.max = n;
       gauge.value = n;
     };
-    fill(m.proOutBuffer[k], p_.COM(i).OutBufferCount());
-    fill(m.proInBuffer[k], p_.COM(i).InBufferCount());
+    fill(m.proOutBuffer(i), ctx_.COM(i).OutBufferCount());
+    fill(m.proInBuffer(i), ctx_.COM(i).InBufferCount());
   }
-  p_.ui.panel.render(m);
+  ctx_.frontend.panelWindow.render(m);
 }
 
 }  // namespace zelkora

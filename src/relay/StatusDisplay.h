@@ -6,11 +6,11 @@
 
 namespace zelkora {
 
-class Program;
+struct RelayContext;
 
 class StatusDisplay {
  public:
-  explicit StatusDisplay(Program& program) : p_(program) {}
+  explicit StatusDisplay(RelayContext& context) : ctx_(context) {}
 
   // Caption, state panel, buttons, icons, tray tip and tray menu marks.
   void RefreshStatus();
@@ -20,7 +20,7 @@ class StatusDisplay {
   static std::string MegabytesText(double bytes);
 
  private:
-  Program& p_;
+  RelayContext& ctx_;
 };
 
 }  // namespace zelkora

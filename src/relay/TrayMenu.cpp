@@ -1,85 +1,88 @@
 #include "relay/TrayMenu.h"
 
-#include "relay/Program.h"
+#include "relay/PanelCommands.h"
+#include "relay/RelayContext.h"
+#include "relay/RelayControl.h"
 
 namespace zelkora {
 
 void TrayMenu::mnuTray_Click() {
-  const RunState& r = p_.run;
-  const PanelModel& m = p_.frmMain;
+  const RunState& r = ctx_.run;
+  const PanelModel& m = ctx_.panelModel;
   menu_.onChecked = r.RelayOn && !r.Paused;
   menu_.pauseChecked = r.Paused;
   menu_.pauseEnabled = r.RelayOn && !r.Draining;
   menu_.offChecked = !r.RelayOn;
-  menu_.controlPanelChecked = p_.ui.panel.isVisible();
+  menu_.controlPanelChecked = ctx_.frontend.panelWindow.isVisible();
   menu_.configEnabled = m.cmdConfig;
   menu_.aboutEnabled = m.cmdAbout;
   menu_.helpEnabled = m.cmdHelp;
-  menu_.closeEnabled = !(r.RelayOn && !p_.settings.AutoClose);
-  p_.ui.tray.setMenuMarks(menu_);
+  menu_.closeEnabled = !(r.RelayOn && !ctx_.settings.AutoClose);
+  ctx_.frontend.trayIcon.setMenuMarks(menu_);
 }
 
 bool TrayMenu::accepting() const {
-  return p_.ui.panel.isEnabled() && p_.TrayReady;
+  return ctx_.frontend.panelWindow.isEnabled() && ctx_.TrayReady;
 }
 
 void TrayMenu::Tray_MouseDown(int button) {
   if (!accepting() || button != 2) return;
   mnuTray_Click();
-  Choose(p_.ui.tray.popupMenu(menu_));
-  if (p_.run.Closing) return;
-  if (p_.ui.panel.isEnabled() && p_.ui.panel.isVisible()) p_.ui.panel.focus();
+  Choose(ctx_.frontend.trayIcon.popupMenu(menu_));
+  if (ctx_.run.Closing) return;
+  if (ctx_.frontend.panelWindow.isEnabled() && ctx_.frontend.panelWindow.isVisible())
+    ctx_.frontend.panelWindow.focus();
 }
 
 void TrayMenu::Tray_DblClick(int button) {
   if (!accepting() || button != 1) return;
-  switch (p_.run.state()) {
+  switch (ctx_.run.state()) {
     case RelayState::Off:
-      p_.relay.cmdON_Click();
+      ctx_.relayControl.cmdON_Click();
       break;
     case RelayState::Paused:
-      p_.relay.cmdPause_Click();
+      ctx_.relayControl.cmdPause_Click();
       break;
     default:
-      p_.relay.cmdOFF_Click();
+      ctx_.relayControl.cmdOFF_Click();
       break;
   }
 }
 
 void TrayMenu::Choose(TrayMenuItem item) {
-  const RunState& r = p_.run;
+  const RunState& r = ctx_.run;
   switch (item) {
     case TrayMenuItem::mnuTrayON:
       if (!r.RelayOn) {
-        p_.relay.cmdON_Click();
+        ctx_.relayControl.cmdON_Click();
       } else if (r.Paused) {
-        p_.relay.cmdPause_Click();
+        ctx_.relayControl.cmdPause_Click();
       }
       break;
     case TrayMenuItem::mnuTrayPause:
-      if (r.RelayOn && !r.Paused && !r.Draining) p_.relay.cmdPause_Click();
+      if (r.RelayOn && !r.Paused && !r.Draining) ctx_.relayControl.cmdPause_Click();
       break;
     case TrayMenuItem::mnuTrayOFF:
-      if (r.RelayOn) p_.relay.cmdOFF_Click();
+      if (r.RelayOn) ctx_.relayControl.cmdOFF_Click();
       break;
     case TrayMenuItem::mnuTrayControlPanel:
-      if (p_.ui.panel.isVisible()) {
-        p_.panel.cmdHide_Click();
+      if (ctx_.frontend.panelWindow.isVisible()) {
+        ctx_.panelCommands.cmdHide_Click();
       } else {
-        p_.ui.panel.showNormal();
+        ctx_.frontend.panelWindow.showNormal();
       }
       break;
     case TrayMenuItem::mnuTrayConfig:
-      if (menu_.configEnabled) p_.panel.cmdConfig_Click();
+      if (menu_.configEnabled) ctx_.panelCommands.cmdConfig_Click();
       break;
     case TrayMenuItem::mnuTrayHelp:
-      if (menu_.helpEnabled) p_.panel.cmdHelp_Click();
+      if (menu_.helpEnabled) ctx_.panelCommands.cmdHelp_Click();
       break;
     case TrayMenuItem::mnuTrayAbout:
-      if (menu_.aboutEnabled) p_.panel.cmdAbout_Click();
+      if (menu_.aboutEnabled) ctx_.panelCommands.cmdAbout_Click();
       break;
     case TrayMenuItem::mnuTrayClose:
-      if (menu_.closeEnabled) p_.ui.panel.unload();
+      if (menu_.closeEnabled) ctx_.frontend.panelWindow.unload();
       break;
     case TrayMenuItem::None:
       break;

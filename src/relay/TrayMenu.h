@@ -2,15 +2,15 @@
 // The tray icon's mouse handlers and the tray menu: its marks and its commands, each the
 // same operation as the matching panel button.
 
-#include "relay/Panel.h"
+#include "model/Panel.h"
 
 namespace zelkora {
 
-class Program;
+struct RelayContext;
 
 class TrayMenu {
  public:
-  explicit TrayMenu(Program& program) : p_(program) {}
+  explicit TrayMenu(RelayContext& context) : ctx_(context) {}
 
   // Refreshes the marks of the menu, on screen too (an open menu follows every change).
   void mnuTray_Click();
@@ -24,7 +24,7 @@ class TrayMenu {
 
  private:
   bool accepting() const;
-  Program& p_;
+  RelayContext& ctx_;
   TrayMenuModel menu_;
 };
 

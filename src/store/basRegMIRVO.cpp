@@ -4,8 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "relay/Program.h"
-#include "relay/Texts.h"
+#include "model/Texts.h"
 
 namespace zelkora {
 
@@ -37,10 +36,9 @@ template <typename T>
 ValueDef portField(int n, const char* fieldName, Kind kind, int32_t min, int32_t max,
                    T PortSettings::*member) {
   const PortSettings defaults = PortSettings::defaultsFor(n);
-  const size_t i = static_cast<size_t>(n - 1);
   ValueDef v{"COM" + std::to_string(n) + "-" + fieldName, kind, min, max, {}, {}, 0};
-  v.set = [member, i](Settings& s, int32_t x) { s.COM[i].*member = static_cast<T>(x); };
-  v.get = [member, i](const Settings& s) { return static_cast<int32_t>(s.COM[i].*member); };
+  v.set = [member, n](Settings& s, int32_t x) { s.COM(n).*member = static_cast<T>(x); };
+  v.get = [member, n](const Settings& s) { return static_cast<int32_t>(s.COM(n).*member); };
   v.def = static_cast<int32_t>(defaults.*member);
   return v;
 }
@@ -103,18 +101,18 @@ std::vector<ValueDef> adapterValues() {
 }  // namespace
 
 void basRegMIRVO::fail() {
-  p_.registry.markFatal();
-  p_.ui.op.MsgBox({texts::NoRegistryAccess, MsgButtons::OK, MsgIcon::Critical, ""});
-  p_.platform.process.end(1);
+  ctx_.registry.markFatal();
+  ctx_.op.MsgBox({texts::NoRegistryAccess, MsgButtons::OK, MsgIcon::Critical, ""});
+  ctx_.process.end(1);
 }
 
 void basRegMIRVO::LoadSettings() {
-  mdlRegistry& reg = p_.registry;
+  mdlRegistry& reg = ctx_.registry;
   if (!reg.OpenKey(HKEY_LOCAL_MACHINE, SettingsPath, hKey_) &&
       !reg.CreateKey(HKEY_LOCAL_MACHINE, SettingsParent, SettingsName, hKey_)) {
     fail();
   }
-  Settings& s = p_.settings;
+  Settings& s = ctx_.settings;
   auto read = [&](const ValueDef& v) {
     v.set(s, reg.ReadSetting(hKey_, v.name, v.kind, v.min, v.max, v.def));
   };
@@ -122,22 +120,22 @@ void basRegMIRVO::LoadSettings() {
   for (const ValueDef& v : portValues()) read(v);
   const bool storedHWUse =
       reg.ReadSetting(hKey_, "HWUse", Kind::Flag, 0, 1, Settings{}.HWUse ? 1 : 0) == 1;
-  s.HWUse = storedHWUse && s.Duplex != 2 && !p_.run.IsNT;
+  s.HWUse = storedHWUse && s.Duplex != 2 && !ctx_.run.IsNT;
   // Port access can be missing for a while (the user not yet in group lp, ppdev not
   // loaded): the adapter is off for this run, but the operator's choice is kept.
-  hwUseHeld_ = storedHWUse && s.Duplex != 2 && p_.run.IsNT;
+  hwUseHeld_ = storedHWUse && s.Duplex != 2 && ctx_.run.IsNT;
   for (const ValueDef& v : adapterValues()) read(v);
   reg.CloseKey(hKey_);
 }
 
 void basRegMIRVO::SaveSettings() {
-  mdlRegistry& reg = p_.registry;
+  mdlRegistry& reg = ctx_.registry;
   if (!reg.OpenKey(HKEY_LOCAL_MACHINE, SettingsPath, hKey_)) fail();
-  const Settings& s = p_.settings;
+  const Settings& s = ctx_.settings;
   for (const ValueDef& v : generalValues()) {
     int32_t value = v.get(s);
     if (v.name == "NonFirstRun") value = 1;
-    if (v.name == "LastCplON") value = p_.ui.panel.isVisible() ? 1 : 0;
+    if (v.name == "LastCplON") value = ctx_.panelWindow.isVisible() ? 1 : 0;
     reg.WriteDword(hKey_, v.name, value);
   }
   for (const ValueDef& v : portValues()) reg.WriteDword(hKey_, v.name, v.get(s));
@@ -154,11 +152,11 @@ void basRegMIRVO::SaveSettings() {
   reg.CloseKey(hKey_);
   // The desktop session starts what its autostart folder names; a failure there is no
   // registry failure and changes nothing of the above.
-  p_.platform.autostart.writeEntry(AutoRunCommand(), s.AutoRun);
+  ctx_.autostart.writeEntry(AutoRunCommand(), s.AutoRun);
 }
 
 std::string basRegMIRVO::AutoRunCommand() const {
-  std::string path = p_.platform.system.executablePath();
+  std::string path = ctx_.system.executablePath();
   const size_t slash = path.rfind('/');
   std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);

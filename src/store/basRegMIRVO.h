@@ -4,11 +4,17 @@
 
 #include <string>
 
+#include "model/Operator.h"
+#include "model/Panel.h"
+#include "model/RunState.h"
+#include "model/Settings.h"
+#include "platform/DesktopAutostart.h"
+#include "platform/ProcessControl.h"
 #include "platform/Registry.h"
+#include "platform/SystemInfo.h"
+#include "store/mdlRegistry.h"
 
 namespace zelkora {
-
-class Program;
 
 class basRegMIRVO {
  public:
@@ -18,7 +24,20 @@ class basRegMIRVO {
   static constexpr const char* RunPath = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
   static constexpr const char* RunValue = "Zelkora";
 
-  explicit basRegMIRVO(Program& program) : p_(program) {}
+  // What the store uses of the program. IsNT keeps a stored HWUse from loading; the
+  // panel's visibility is stored as LastCplON.
+  struct Context {
+    mdlRegistry& registry;
+    Settings& settings;
+    const RunState& run;
+    Operator& op;
+    ProcessControl& process;
+    SystemInfo& system;
+    DesktopAutostart& autostart;
+    const Panel& panelWindow;
+  };
+
+  explicit basRegMIRVO(Context context) : ctx_(context) {}
 
   // Fills every field of the settings; ends the process when the registry cannot be used.
   void LoadSettings();
@@ -30,7 +49,7 @@ class basRegMIRVO {
 
  private:
   [[noreturn]] void fail();
-  Program& p_;
+  Context ctx_;
   HKEY hKey_ = 0;
   // The stored adapter choice was on, and only the missing port access turned it off.
   bool hwUseHeld_ = false;

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "model/Operator.h"
+#include "model/Texts.h"
 #include "platform/ProcessControl.h"
-#include "relay/Operator.h"
-#include "relay/Texts.h"
 
 namespace zelkora {
 
@@ -24,7 +24,9 @@ bool mdlRegistry::CreateKey(HKEY root, const std::string& parent, const std::str
   return true;
 }
 
-bool mdlRegistry::CloseKey(HKEY key) { return registry_.RegCloseKey(key) == ERROR_SUCCESS; }
+bool mdlRegistry::CloseKey(HKEY key) {
+  return registry_.RegCloseKey(key) == ERROR_SUCCESS;
+}
 
 bool mdlRegistry::ReadDword(HKEY key, const std::string& name, int32_t& value) {
   uint8_t buffer[4] = {};

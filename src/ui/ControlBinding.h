@@ -3,7 +3,7 @@
 // never reports back: the widget's signals are blocked meanwhile, so only the operator's
 // own input reaches the dialog's handlers.
 
-#include "relay/DialogControls.h"
+#include "model/DialogControls.h"
 
 class QAbstractButton;
 class QCheckBox;

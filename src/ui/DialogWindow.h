@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "relay/ModalDialog.h"
+#include "model/ModalDialog.h"
 
 namespace zelkora {
 

@@ -7,7 +7,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "relay/Texts.h"
+#include "model/Texts.h"
 #include "ui/UiLook.h"
 
 namespace zelkora {

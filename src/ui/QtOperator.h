@@ -11,8 +11,8 @@
 #include <map>
 #include <memory>
 
-#include "relay/ModalDialog.h"
-#include "relay/Operator.h"
+#include "model/ModalDialog.h"
+#include "model/Operator.h"
 #include "ui/DialogWindow.h"
 
 namespace zelkora {

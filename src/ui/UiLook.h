@@ -7,7 +7,7 @@
 #include <QRect>
 #include <QString>
 
-#include "relay/PanelModel.h"
+#include "model/PanelModel.h"
 
 class QFrame;
 class QLabel;

@@ -3,11 +3,11 @@
 #include <QApplication>
 #include <QFile>
 
-#include "relay/AboutDialog.h"
-#include "relay/AutoStartDialog.h"
-#include "relay/ConfigDialog.h"
-#include "relay/Program.h"
-#include "relay/SplashDialog.h"
+#include "dialogs/AboutDialog.h"
+#include "dialogs/AutoStartDialog.h"
+#include "dialogs/ConfigDialog.h"
+#include "dialogs/SplashDialog.h"
+#include "program/Program.h"
 #include "ui/QtOperator.h"
 #include "ui/UiLook.h"
 #include "ui/frmAbout.h"

@@ -7,7 +7,7 @@
 #include <QSystemTrayIcon>
 #include <functional>
 
-#include "relay/Panel.h"
+#include "model/Panel.h"
 
 namespace zelkora {
 

@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "relay/AboutDialog.h"
+#include "dialogs/AboutDialog.h"
 #include "ui/DialogWindow.h"
 
 class QLabel;

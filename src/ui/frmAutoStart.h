@@ -1,7 +1,7 @@
 #pragma once
 // The countdown window after a fatal port fault; it renders the countdown logic.
 
-#include "relay/AutoStartDialog.h"
+#include "dialogs/AutoStartDialog.h"
 #include "ui/DialogWindow.h"
 
 class QLabel;

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "relay/ConfigDialog.h"
+#include "dialogs/ConfigDialog.h"
 #include "ui/DialogWindow.h"
 
 class QPushButton;

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "adapter/AdapterPage.h"
+#include "dialogs/AdapterPage.h"
 #include "ui/frmConfigPage.h"
 
 class QListWidget;

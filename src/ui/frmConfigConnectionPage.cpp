@@ -10,7 +10,7 @@
 namespace zelkora {
 
 namespace {
-constexpr int kColumnX[2] = {150, 298};
+const PortPair<int> kColumnX{150, 298};
 constexpr int kColumnWidth = 140;
 constexpr int kFirstRowY = 46;
 constexpr int kRowStep = 30;
@@ -22,10 +22,10 @@ frmConfigConnectionPage::frmConfigConnectionPage(ConnectionPage& logic, QWidget*
                                                  std::function<void()> repaint)
     : frmConfigPage(parent, std::move(repaint)), page_(logic) {
   setObjectName("page0");
-  for (size_t p = 0; p < 2; ++p) {
-    lblPort_[p] = UiLook::textPanel(this, {kColumnX[p], 6, kColumnWidth, 32},
-                                    p == 0 ? "lblPort1" : "lblPort2");
-    lblPort_[p]->setFont(UiLook::arial(14, true));
+  for (int n = 1; n <= 2; ++n) {
+    lblPort_(n) = UiLook::textPanel(this, {kColumnX(n), 6, kColumnWidth, 32},
+                                    n == 1 ? "lblPort1" : "lblPort2");
+    lblPort_(n)->setFont(UiLook::arial(14, true));
   }
   using Handler = void (ConnectionPage::*)(int, int);
   constexpr Handler handlers[6] = {
@@ -39,8 +39,8 @@ frmConfigConnectionPage::frmConfigConnectionPage(ConnectionPage& logic, QWidget*
     caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     for (int n = 1; n <= 2; ++n) {
       const QString name = QString("%1%2").arg(kRowNames[r]).arg(n);
-      rows_[r][ConnectionPage::at(n)] =
-          combo(this, {kColumnX[n - 1], y, kColumnWidth, 22}, name.toLatin1().constData(),
+      rows_[r](n) =
+          combo(this, {kColumnX(n), y, kColumnWidth, 22}, name.toLatin1().constData(),
                 [this, handler = handlers[r], n](int index) { (page_.*handler)(n, index); });
     }
   }
@@ -52,12 +52,12 @@ frmConfigConnectionPage::frmConfigConnectionPage(ConnectionPage& logic, QWidget*
 }
 
 void frmConfigConnectionPage::render() {
-  const std::array<const ConnectionPage::PortPair*, 6> models{
+  const std::array<const ConnectionPage::PortCombos*, 6> models{
       &page_.cboPort, &page_.cboSpeed,     &page_.cboBits,
       &page_.cboStop, &page_.cboHandShake, &page_.cboTrapDTR};
-  for (size_t p = 0; p < 2; ++p) ControlBinding::render(lblPort_[p], page_.lblPort[p]);
-  for (size_t r = 0; r < rows_.size(); ++r) {
-    for (size_t p = 0; p < 2; ++p) ControlBinding::render(rows_[r][p], (*models[r])[p]);
+  for (int n = 1; n <= 2; ++n) {
+    ControlBinding::render(lblPort_(n), page_.lblPort(n));
+    for (size_t r = 0; r < rows_.size(); ++r) ControlBinding::render(rows_[r](n), (*models[r])(n));
   }
   ControlBinding::render(chkLock_, page_.chkLock);
   ControlBinding::render(cboBuffer_, page_.cboBuffer);

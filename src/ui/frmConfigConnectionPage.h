@@ -4,7 +4,8 @@
 
 #include <array>
 
-#include "relay/ConnectionPage.h"
+#include "dialogs/ConnectionPage.h"
+#include "model/PortPair.h"
 #include "ui/frmConfigPage.h"
 
 namespace zelkora {
@@ -17,9 +18,9 @@ class frmConfigConnectionPage : public frmConfigPage {
 
  private:
   ConnectionPage& page_;
-  std::array<QLabel*, 2> lblPort_{};
+  PortPair<QLabel*> lblPort_;
   // Rows in the order of ConnectionPage::RowLabels, element 0 for port 1.
-  std::array<std::array<QComboBox*, 2>, 6> rows_{};
+  std::array<PortPair<QComboBox*>, 6> rows_{};
   QCheckBox* chkLock_ = nullptr;
   QComboBox* cboBuffer_ = nullptr;
 };

@@ -2,7 +2,7 @@
 // Page "Интерфейс" of the settings window: what happens at an automatic and a plain start,
 // the splash screen, and closing while the relay is on.
 
-#include "relay/InterfacePage.h"
+#include "dialogs/InterfacePage.h"
 #include "ui/frmConfigPage.h"
 
 namespace zelkora {

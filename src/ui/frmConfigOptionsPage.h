@@ -2,7 +2,7 @@
 // Page "Установки" of the settings window: connection behaviour, process priority and the
 // refresh rate of the buffer gauges.
 
-#include "relay/OptionsPage.h"
+#include "dialogs/OptionsPage.h"
 #include "ui/frmConfigPage.h"
 
 class QSlider;

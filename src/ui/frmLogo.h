@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "relay/SplashDialog.h"
+#include "dialogs/SplashDialog.h"
 #include "ui/DialogWindow.h"
 
 class QLabel;

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "relay/Program.h"
+#include "program/Program.h"
 #include "ui/UiLook.h"
 
 namespace zelkora {
@@ -72,25 +72,25 @@ void frmMain::buildPorts() {
   vs->setAlignment(Qt::AlignCenter);
   vs->setFont(UiLook::arial(12, true));
   vs->setStyleSheet("color: rgb(128,0,0);");
-  lblCOMGroup_[0] = UiLook::textPanel(lblCOMS, {4, 4, 131, 39}, "lblCOM11");
-  lblCOMGroup_[1] = UiLook::textPanel(lblCOMS, {167, 4, 129, 39}, "lblCOM22");
+  lblCOMGroup_(1) = UiLook::textPanel(lblCOMS, {4, 4, 131, 39}, "lblCOM11");
+  lblCOMGroup_(2) = UiLook::textPanel(lblCOMS, {167, 4, 129, 39}, "lblCOM22");
   for (QLabel* l : lblCOMGroup_) {
     l->setFont(UiLook::arial(14, true));
     // The name keeps clear of the parameter panel that overlaps its lower edge.
     l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     l->setContentsMargins(0, 5, 0, 0);
   }
-  lblParams_[0] =
+  lblParams_(1) =
       UiLook::textPanel(lblCOMS, {4, 36, 131, 21}, "lblParams1", "Параметры порта (Модем)");
-  lblParams_[1] =
+  lblParams_(2) =
       UiLook::textPanel(lblCOMS, {167, 36, 129, 21}, "lblParams2", "Параметры порта (Korvane™)");
 }
 
 void frmMain::buildTransferArea() {
   QFrame* fra2 = UiLook::panel(this, {4, 64, 469, 67}, "fra2");
-  lblThrough_[0] = UiLook::textPanel(fra2, {1, 4, 78, 21}, "lblThrough1",
+  lblThrough_(1) = UiLook::textPanel(fra2, {1, 4, 78, 21}, "lblThrough1",
                                      "Количество переданной информации из 1-го Порта (Модем)");
-  lblCOM_[0] = UiLook::textPanel(fra2, {2, 24, 73, 21}, "lblCOM1", "Первый COM-Порт (Модем)");
+  lblCOM_(1) = UiLook::textPanel(fra2, {2, 24, 73, 21}, "lblCOM1", "Первый COM-Порт (Модем)");
   auto gauge = [fra2](const QRect& place, const char* name, const QString& tip) {
     auto* bar = new QProgressBar(fra2);
     bar->setObjectName(name);
@@ -100,13 +100,13 @@ void frmMain::buildTransferArea() {
     bar->setToolTip(tip);
     return bar;
   };
-  proInBuffer_[0] =
+  proInBuffer_(1) =
       gauge({92, 4, 129, 18}, "proInBuffer1", "Заполнение Буфера приема (1-ый Порт) (Модем)");
-  proOutBuffer_[0] =
+  proOutBuffer_(1) =
       gauge({92, 24, 129, 18}, "proOutBuffer1", "Заполнение Буфера передачи (1-ый Порт) (Модем)");
-  proOutBuffer_[1] = gauge({248, 4, 129, 18}, "proOutBuffer2",
+  proOutBuffer_(2) = gauge({248, 4, 129, 18}, "proOutBuffer2",
                            "Заполнение Буфера передачи (2-ой Порт) (Korvane™)");
-  proInBuffer_[1] =
+  proInBuffer_(2) =
       gauge({248, 24, 129, 18}, "proInBuffer2", "Заполнение Буфера приема (2-ой Порт) (Korvane™)");
   // The arrows fill the gaps beside and between the gauges of their row.
   const std::array<QRect, 3> gaps{QRect(79, 0, 13, 18), QRect(221, 0, 27, 18),
@@ -124,30 +124,29 @@ void frmMain::buildTransferArea() {
       l->setStyleSheet(kPipeStyle);
     }
   }
-  lblCOM_[1] = UiLook::textPanel(fra2, {392, 1, 74, 21}, "lblCOM2", "Второй COM-Порт (Korvane™)");
-  lblThrough_[1] = UiLook::textPanel(fra2, {392, 24, 74, 21}, "lblThrough2",
+  lblCOM_(2) = UiLook::textPanel(fra2, {392, 1, 74, 21}, "lblCOM2", "Второй COM-Порт (Korvane™)");
+  lblThrough_(2) = UiLook::textPanel(fra2, {392, 24, 74, 21}, "lblThrough2",
                                      "Количество переданной информации из 2-го Порта (Korvane™)");
 
   const std::array<const char*, LampCount> lampNames{"RI", "CD", "CTS", "RTS", "DSR", "DTR"};
-  const std::array<QRect, 2> staPlace{QRect(4, 44, 225, 20), QRect(240, 44, 225, 20)};
-  const std::array<const char*, 2> staName{"sta1", "sta2"};
-  const std::array<QString, 2> staTip{"Лампочки 1-го Порта (Модем)",
-                                      "Лампочки 2-го Порта (Korvane™)"};
-  for (size_t p = 0; p < 2; ++p) {
+  const PortPair<QRect> staPlace{QRect(4, 44, 225, 20), QRect(240, 44, 225, 20)};
+  const PortPair<const char*> staName{"sta1", "sta2"};
+  const PortPair<QString> staTip{"Лампочки 1-го Порта (Модем)", "Лампочки 2-го Порта (Korvane™)"};
+  for (int n = 1; n <= 2; ++n) {
     auto* sta = new QFrame(fra2);
-    sta->setObjectName(staName[p]);
-    sta->setGeometry(staPlace[p]);
+    sta->setObjectName(staName(n));
+    sta->setGeometry(staPlace(n));
     sta->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    sta->setToolTip(staTip[p]);  // the lamps show their bar's tooltip
+    sta->setToolTip(staTip(n));  // the lamps show their bar's tooltip
     sta->setStyleSheet(kLampStyle);
     for (size_t k = 0; k < LampCount; ++k) {
       auto* lamp = new QLabel(lampNames[k], sta);
-      lamp->setObjectName(QString("%1%2").arg(staName[p]).arg(lampNames[k]));
+      lamp->setObjectName(QString("%1%2").arg(staName(n)).arg(lampNames[k]));
       lamp->setGeometry(2 + static_cast<int>(k) * 37, 2, 36, 16);
       lamp->setAlignment(Qt::AlignCenter);
       lamp->setFont(UiLook::arial(7, true));
       lamp->setEnabled(false);
-      lamps_[p][k] = lamp;
+      lamps_(n)[k] = lamp;
     }
   }
 }
@@ -195,13 +194,18 @@ void frmMain::buildButtons() {
 
 void frmMain::bind(Program& program) {
   program_ = &program;
-  connect(cmdON_, &QPushButton::clicked, this, [this] { program_->relay.cmdON_Click(); });
-  connect(cmdPause_, &QPushButton::clicked, this, [this] { program_->relay.cmdPause_Click(); });
-  connect(cmdOFF_, &QPushButton::clicked, this, [this] { program_->relay.cmdOFF_Click(); });
-  connect(cmdConfig_, &QPushButton::clicked, this, [this] { program_->panel.cmdConfig_Click(); });
-  connect(cmdHide_, &QPushButton::clicked, this, [this] { program_->panel.cmdHide_Click(); });
-  connect(cmdHelp_, &QPushButton::clicked, this, [this] { program_->panel.cmdHelp_Click(); });
-  connect(cmdAbout_, &QPushButton::clicked, this, [this] { program_->panel.cmdAbout_Click(); });
+  connect(cmdON_, &QPushButton::clicked, this, [this] { program_->relayControl.cmdON_Click(); });
+  connect(cmdPause_, &QPushButton::clicked, this,
+          [this] { program_->relayControl.cmdPause_Click(); });
+  connect(cmdOFF_, &QPushButton::clicked, this, [this] { program_->relayControl.cmdOFF_Click(); });
+  connect(cmdConfig_, &QPushButton::clicked, this,
+          [this] { program_->panelCommands.cmdConfig_Click(); });
+  connect(cmdHide_, &QPushButton::clicked, this,
+          [this] { program_->panelCommands.cmdHide_Click(); });
+  connect(cmdHelp_, &QPushButton::clicked, this,
+          [this] { program_->panelCommands.cmdHelp_Click(); });
+  connect(cmdAbout_, &QPushButton::clicked, this,
+          [this] { program_->panelCommands.cmdAbout_Click(); });
 }
 
 QPushButton* frmMain::button(const char* name) const {
@@ -256,18 +260,18 @@ void frmMain::paintModel() {
     bar->setValue(static_cast<int>(std::lround(share * kGaugeScale)));
     bar->setEnabled(g.enabled);
   };
-  for (size_t i = 0; i < 2; ++i) {
-    setText(lblCOM_[i], m.lblCOM[i]);
-    setText(lblCOMGroup_[i], m.lblCOMGroup[i]);
-    setText(lblParams_[i], m.lblParams[i].text);
-    setCss(lblParams_[i], UiLook::colourCss(m.lblParams[i].colour));
-    setText(lblThrough_[i], m.lblThrough[i]);
-    for (size_t k = 0; k < LampCount; ++k) lamps_[i][k]->setEnabled(m.lamps[i][k]);
-    paintGauge(proInBuffer_[i], m.proInBuffer[i]);
-    paintGauge(proOutBuffer_[i], m.proOutBuffer[i]);
+  for (int n = 1; n <= 2; ++n) {
+    setText(lblCOM_(n), m.lblCOM(n));
+    setText(lblCOMGroup_(n), m.lblCOMGroup(n));
+    setText(lblParams_(n), m.lblParams(n).text);
+    setCss(lblParams_(n), UiLook::colourCss(m.lblParams(n).colour));
+    setText(lblThrough_(n), m.lblThrough(n));
+    for (size_t k = 0; k < LampCount; ++k) lamps_(n)[k]->setEnabled(m.lamps(n)[k]);
+    paintGauge(proInBuffer_(n), m.proInBuffer(n));
+    paintGauge(proOutBuffer_(n), m.proOutBuffer(n));
   }
-  lblThrough_[0]->setEnabled(m.pipe1TO2);
-  lblThrough_[1]->setEnabled(m.pipe2TO1);
+  lblThrough_(1)->setEnabled(m.pipe1TO2);
+  lblThrough_(2)->setEnabled(m.pipe2TO1);
   for (size_t i = 0; i < 3; ++i) {
     pipe1TO2_[i]->setEnabled(m.pipe1TO2);
     pipe2TO1_[i]->setEnabled(m.pipe2TO1);
@@ -327,13 +331,13 @@ void frmMain::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::ActivationChange && !isActiveWindow() && program_ != nullptr &&
       QWidget::isVisible()) {
-    program_->panel.Form_Deactivate();
+    program_->panelCommands.Form_Deactivate();
   }
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
   bool cancel = false;
-  if (program_ != nullptr) program_->life.Form_QueryUnload(cancel);
+  if (program_ != nullptr) program_->startupShutdown.Form_QueryUnload(cancel);
   if (cancel) {
     event->ignore();
     return;

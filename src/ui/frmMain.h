@@ -11,8 +11,9 @@
 #include <QWidget>
 #include <array>
 
-#include "relay/Panel.h"
-#include "relay/PanelModel.h"
+#include "model/Panel.h"
+#include "model/PanelModel.h"
+#include "model/PortPair.h"
 
 class QLabel;
 class QProgressBar;
@@ -74,10 +75,10 @@ class frmMain : public QWidget, public Panel {
   int shownGaugeLook_ = -1;
 
   QLabel* lblON_ = nullptr;
-  std::array<QLabel*, 2> lblCOM_{}, lblCOMGroup_{}, lblParams_{}, lblThrough_{};
-  std::array<QProgressBar*, 2> proInBuffer_{}, proOutBuffer_{};
+  PortPair<QLabel*> lblCOM_, lblCOMGroup_, lblParams_, lblThrough_;
+  PortPair<QProgressBar*> proInBuffer_, proOutBuffer_;
   std::array<QLabel*, 3> pipe1TO2_{}, pipe2TO1_{};
-  std::array<std::array<QLabel*, LampCount>, 2> lamps_{};
+  PortPair<std::array<QLabel*, LampCount>> lamps_;
   QPushButton *cmdON_ = nullptr, *cmdPause_ = nullptr, *cmdOFF_ = nullptr;
   QPushButton *cmdConfig_ = nullptr, *cmdHide_ = nullptr, *cmdHelp_ = nullptr, *cmdAbout_ = nullptr;
   std::array<QIcon, 5> icons_;

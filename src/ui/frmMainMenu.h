@@ -6,7 +6,7 @@
 #include <QObject>
 #include <map>
 
-#include "relay/Panel.h"
+#include "model/Panel.h"
 
 namespace zelkora {
 

@@ -50,7 +50,7 @@ TEST(SetAdapterBase, TableAndOverride) {
     rig.program.settings.HWPortSel = c.sel;
     rig.program.settings.HWPortOverride = c.override_;
     rig.program.run.AdapterBase = c.before;
-    rig.program.hardware.SetAdapterBase();
+    rig.program.adapter.SetAdapterBase();
     EXPECT_EQ(rig.program.run.AdapterBase, c.expected) << int(c.sel);
     EXPECT_TRUE(rig.adapter.traffic.empty());
   }
@@ -71,7 +71,7 @@ TEST(SetAdapterLine, ChangesOnlyItsGroupByReadModifyWrite) {
   for (const Case& c : cases) {
     AdapterRig rig;
     rig.adapter.preset(c.before);
-    rig.program.hardware.SetAdapterLine(c.line, c.state);
+    rig.program.adapter.SetAdapterLine(c.line, c.state);
     EXPECT_EQ(rig.adapter.traffic,
               (std::vector<Access>{{0x378, false, c.before}, {0x378, true, c.after}}))
         << c.line << " " << c.state << " " << int(c.before);
@@ -83,7 +83,7 @@ TEST(ResetAdapter, InUseLowersEverythingAndClearsBusy) {
   rig.adapter.preset(0xFB);
   rig.program.run.AdapterBusy = true;
   const int releases = rig.adapter.releases;
-  rig.program.hardware.ResetAdapter();
+  rig.program.adapter.ResetAdapter();
   EXPECT_EQ(rig.adapter.traffic, (std::vector<Access>{{0x378, true, 0x00}}));
   EXPECT_FALSE(rig.program.run.AdapterBusy);
   EXPECT_EQ(rig.adapter.releases, releases + 1);
@@ -94,7 +94,7 @@ TEST(ResetAdapter, NotInUseWritesNothingAndLeavesBusy) {
   rig.program.settings.HWUse = false;
   rig.adapter.preset(0xA1);
   rig.program.run.AdapterBusy = true;
-  rig.program.hardware.ResetAdapter();
+  rig.program.adapter.ResetAdapter();
   EXPECT_TRUE(rig.adapter.traffic.empty());
   EXPECT_EQ(rig.adapter.latch(), 0xA1);
   EXPECT_TRUE(rig.program.run.AdapterBusy);

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "relay/Program.h"
+#include "program/Program.h"
 #include "sim/support/SimAdapter.h"
+#include "sim/support/SimLoop.h"
 #include "support/FakeDesk.h"
-#include "support/SimLoop.h"
 #include "support/Stubs.h"
 
 namespace zelkora::test {
@@ -53,12 +53,12 @@ struct AdapterRig : FakeDesk {
     com2.carrierSource = [this] { return port2CarrierHeld || adapter.carrierDetect(); };
     program.settings.HWUse = true;
     program.settings.HWPortSel = 1;
-    program.params.ApplySettings();
+    program.portParameters.ApplySettings();
     adapter.traffic.clear();
   }
 
   // Switches the relay on, as a click on the on button does.
-  void relayOn() { program.relay.cmdON_Click(); }
+  void relayOn() { program.relayControl.cmdON_Click(); }
   // Ports open as Connect leaves them, for calling InitAdapter directly.
   void portsOpen() {
     com1.setPortOpen(true);

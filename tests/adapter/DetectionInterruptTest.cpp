@@ -6,7 +6,7 @@
 
 #include "adapter/AdapterRig.h"
 #include "adapter/ProbeTable.h"
-#include "relay/AutoStartDialog.h"
+#include "dialogs/AutoStartDialog.h"
 
 namespace zelkora::test {
 namespace {
@@ -27,10 +27,10 @@ TEST_P(SwitchedOffInAPause, StopsAtOnceAndLeavesTheClosedRelaysRegisterAlone) {
   rig.portsOpen();
   size_t afterDisconnect = 0;
   AfterWrite(rig, GetParam(), [&] {
-    rig.program.relay.Disconnect();
+    rig.program.relayControl.Disconnect();
     afterDisconnect = rig.adapter.traffic.size();
   });
-  EXPECT_EQ(rig.program.hardware.InitAdapter(), AdapterResult::AdapterStopped);
+  EXPECT_EQ(rig.program.adapter.InitAdapter(), AdapterResult::AdapterStopped);
   ASSERT_NE(afterDisconnect, 0u);
   EXPECT_EQ(rig.adapter.traffic.size(), afterDisconnect);
   EXPECT_EQ(rig.adapter.traffic.back(), (Access{0x378, true, 0x00}));
@@ -44,7 +44,7 @@ TEST(InitAdapter, FaultLatchedInAPauseEndsWithoutAQuestion) {
   AdapterRig rig;
   rig.portsOpen();
   AfterWrite(rig, 4, [&] { rig.program.run.FaultLatch = true; });
-  EXPECT_EQ(rig.program.hardware.InitAdapter(), AdapterResult::AdapterStopped);
+  EXPECT_EQ(rig.program.adapter.InitAdapter(), AdapterResult::AdapterStopped);
   EXPECT_TRUE(rig.op.messages.empty());
   // The relay is still open: outputs low, and AdapterBusy is left to the caller's reset.
   EXPECT_EQ(rig.adapter.latch(), 0x00);
@@ -59,7 +59,7 @@ TEST(InitAdapter, FaultLatchedWhenAPhaseFailsAsksNothing) {
   rig.adapter.onAccess = [&](const Access& a) {
     if (a.address == 0x379) rig.program.run.FaultLatch = true;
   };
-  EXPECT_EQ(rig.program.hardware.InitAdapter(), AdapterResult::AdapterStopped);
+  EXPECT_EQ(rig.program.adapter.InitAdapter(), AdapterResult::AdapterStopped);
   EXPECT_TRUE(rig.op.messages.empty());
   EXPECT_EQ(rig.adapter.latch(), 0x00);
 }
@@ -80,6 +80,22 @@ TEST(RelayOn, PortFaultDuringDetectionReportsOnlyTheFault) {
   EXPECT_EQ(rig.op.messages[0].text, "Произошла ошибка синхронизации !");
   // Disconnect's reset is the last access.
   EXPECT_EQ(closedAt, rig.adapter.traffic.size() - 1);
+}
+
+// The fault's Disconnect nests inside the on command's busy state: while the fault is
+// reported the window still refuses clicks, and it takes them again once the command ends.
+TEST(RelayOn, PanelStaysBusyWhileAFaultInsideTheDetectionIsReported) {
+  AdapterRig rig;
+  AfterWrite(rig, 6, [&] { rig.com2.raise(comm::comEventFrame); });
+  bool enabledWhileReported = true;
+  rig.op.messageScripts.push_back([&](const Message& message) {
+    enabledWhileReported = rig.panel.isEnabled();
+    return ScriptedOperator::DefaultAnswer(message);
+  });
+  rig.relayOn();
+  ASSERT_EQ(rig.op.messages.size(), 1u);
+  EXPECT_FALSE(enabledWhileReported);
+  EXPECT_TRUE(rig.panel.isEnabled());
 }
 
 // The fault's countdown restarts the relay inside the first detection's pause: the new
@@ -119,11 +135,11 @@ TEST(InitAdapter, SwitchedOffWhileTheQuestionIsOpenIgnoresTheAnswer) {
     rig.adapter.setStatusFault(sim::SimAdapter::StatusFault::StuckHigh);
     size_t afterDisconnect = 0;
     rig.op.messageScripts.push_back([&](const Message&) {
-      rig.program.relay.Disconnect();
+      rig.program.relayControl.Disconnect();
       afterDisconnect = rig.adapter.traffic.size();
       return answer;
     });
-    EXPECT_EQ(rig.program.hardware.InitAdapter(), AdapterResult::AdapterStopped);
+    EXPECT_EQ(rig.program.adapter.InitAdapter(), AdapterResult::AdapterStopped);
     EXPECT_EQ(rig.adapter.traffic.size(), afterDisconnect);
     EXPECT_EQ(rig.op.messages.size(), 1u);
     EXPECT_TRUE(rig.program.settings.HWUse);
@@ -137,7 +153,7 @@ TEST(InitAdapter, RingTicksInPausesKeepTheirBitsThroughTheProbe) {
   // (ticks at 250, 500, ... ms) fires inside the pauses.
   rig.loop.yieldCostUs = 100'000;
   rig.com1.raise(comm::comEvRing);
-  EXPECT_EQ(rig.program.hardware.InitAdapter(), AdapterResult::AdapterReady);
+  EXPECT_EQ(rig.program.adapter.InitAdapter(), AdapterResult::AdapterReady);
   // Probe writes, with the ring timer's own read-modify-writes between them: RI and the
   // ring lamp at 250 ms (0xA5, 0xA7), lamp off at 500 (0xA4), on at 750 (0xA2), RI off and
   // lamp off at 1000 (0x01, 0x01), lamp on at 1250 (0x52), off at 1500 (0x51).

@@ -25,7 +25,7 @@ void ExpectDetectionBox(const Message& m, const std::string& text) {
 TEST(InitAdapter, AnsweringAdapterGetsExactlyTheProbeTableAndEndsAt0x01) {
   AdapterRig rig;
   rig.portsOpen();
-  EXPECT_EQ(rig.program.hardware.InitAdapter(), AdapterResult::AdapterReady);
+  EXPECT_EQ(rig.program.adapter.InitAdapter(), AdapterResult::AdapterReady);
   EXPECT_EQ(rig.adapter.traffic, SuccessfulTraffic());
   EXPECT_EQ(rig.adapter.latch(), 0x01);
   EXPECT_FALSE(rig.program.run.AdapterBusy);
@@ -37,7 +37,7 @@ TEST(InitAdapter, AdapterBusyHoldsThroughEveryPause) {
   rig.portsOpen();
   std::vector<bool> busy;
   rig.adapter.onAccess = [&](const Access&) { busy.push_back(rig.program.run.AdapterBusy); };
-  rig.program.hardware.InitAdapter();
+  rig.program.adapter.InitAdapter();
   ASSERT_EQ(busy.size(), SuccessfulTraffic().size());
   // The initial reset clears it; the probe keeps it until the initialised write.
   EXPECT_FALSE(busy.front());
@@ -55,7 +55,7 @@ TEST(InitAdapter, PauseDispatchesPendingEventsBeforeTheRead) {
       rig.loop.post([&] { ranAt.push_back(rig.adapter.traffic.size()); });
     }
   };
-  rig.program.hardware.InitAdapter();
+  rig.program.adapter.InitAdapter();
   // Reset, read, write 0x04: the posted call runs before the status read (index 3).
   EXPECT_EQ(ranAt, std::vector<size_t>{3});
 }
@@ -73,7 +73,7 @@ TEST_P(Pauses, FiveHundredPassesOrTheTimeBound) {
   AdapterRig rig;
   rig.portsOpen();
   rig.loop.yieldCostUs = GetParam().yieldCostUs;
-  EXPECT_EQ(rig.program.hardware.InitAdapter(), AdapterResult::AdapterReady);
+  EXPECT_EQ(rig.program.adapter.InitAdapter(), AdapterResult::AdapterReady);
   EXPECT_EQ(rig.loop.yields, 16 * GetParam().yieldsPerPause);
 }
 
@@ -123,7 +123,7 @@ TEST_P(Failures, FailAtTheirStepWithTheirMessageAndAbortStops) {
     EXPECT_TRUE(rig.program.run.AdapterBusy);
     return MsgAnswer::Abort;
   });
-  EXPECT_EQ(rig.program.hardware.InitAdapter(), AdapterResult::AdapterStopped);
+  EXPECT_EQ(rig.program.adapter.InitAdapter(), AdapterResult::AdapterStopped);
   ASSERT_EQ(rig.op.messages.size(), 1u);
   ExpectDetectionBox(rig.op.messages[0], c.notFound ? kNotFound : NotConnected("COM3"));
   // Abort resets once more.
@@ -162,14 +162,13 @@ INSTANTIATE_TEST_SUITE_P(
                     PresenceThen({0x50, 0x01, 0x00})}),
     [](const auto& p) { return std::string(p.param.name); });
 
-TEST(InitAdapter, NotConnectedNamesPort2FromItsLabel) {
+TEST(InitAdapter, NotConnectedNamesPort2AfterItsSetting) {
   AdapterRig rig;
-  rig.program.settings.port(2).Port = 6;
-  rig.program.params.ApplySettings();
+  rig.program.settings.COM(2).Port = 6;
   rig.portsOpen();
   rig.adapter.setSerialPlugged(false);
   rig.op.defaultMessage = [](const Message&) { return MsgAnswer::Abort; };
-  rig.program.hardware.InitAdapter();
+  rig.program.adapter.InitAdapter();
   ASSERT_EQ(rig.op.messages.size(), 1u);
   EXPECT_EQ(rig.op.messages[0].text, NotConnected("COM7"));
 }
@@ -184,7 +183,7 @@ TEST(InitAdapter, RetryRunsThePresencePhaseAgainBeforeTheCable) {
     retryFrom = rig.adapter.traffic.size();
     return MsgAnswer::Retry;
   });
-  EXPECT_EQ(rig.program.hardware.InitAdapter(), AdapterResult::AdapterReady);
+  EXPECT_EQ(rig.program.adapter.InitAdapter(), AdapterResult::AdapterReady);
   EXPECT_EQ(rig.op.messages.size(), 1u);
   const std::vector<Access> again(rig.adapter.traffic.begin() + static_cast<long>(retryFrom),
                                   rig.adapter.traffic.end());
@@ -198,7 +197,7 @@ TEST(InitAdapter, RetryAsksAgainWhileTheFaultStays) {
   rig.op.messageScripts.push_back([](const Message&) { return MsgAnswer::Retry; });
   rig.op.messageScripts.push_back([](const Message&) { return MsgAnswer::Retry; });
   rig.op.messageScripts.push_back([](const Message&) { return MsgAnswer::Abort; });
-  EXPECT_EQ(rig.program.hardware.InitAdapter(), AdapterResult::AdapterStopped);
+  EXPECT_EQ(rig.program.adapter.InitAdapter(), AdapterResult::AdapterStopped);
   EXPECT_EQ(rig.op.messages.size(), 3u);
   EXPECT_EQ(rig.adapter.dataWrites(),
             (std::vector<uint8_t>{0x00, 0x04, 0x00, 0x00, 0x04, 0x00, 0x00, 0x04, 0x00, 0x00}));
@@ -213,11 +212,11 @@ TEST(InitAdapter, IgnoreDropsTheAdapterWithoutTouchingTheRegisterAgain) {
     atAnswer = rig.adapter.traffic.size();
     return MsgAnswer::Ignore;
   });
-  EXPECT_EQ(rig.program.hardware.InitAdapter(), AdapterResult::AdapterSkipped);
+  EXPECT_EQ(rig.program.adapter.InitAdapter(), AdapterResult::AdapterSkipped);
   EXPECT_FALSE(rig.program.settings.HWUse);
   EXPECT_FALSE(rig.program.run.AdapterBusy);
   EXPECT_EQ(rig.adapter.traffic.size(), atAnswer);
-  EXPECT_EQ(rig.program.frmMain.lblParams[1], (TextLook{"9600,8N1,H/W", {0, 0, 0}, 0}));
+  EXPECT_EQ(rig.program.panelModel.lblParams(2), (TextLook{"9600,8N1,H/W", {0, 0, 0}, 0}));
 }
 
 // A carrier that port 1 had before the relay came on, or that changed while the probe
@@ -228,7 +227,7 @@ TEST(InitAdapter, Port2GetsPort1sPresentCarrierWhenTheModeCarriesIt) {
     rig.program.settings.HWMode = mode;
     rig.portsOpen();
     rig.com1.carrier = true;
-    EXPECT_EQ(rig.program.hardware.InitAdapter(), AdapterResult::AdapterReady);
+    EXPECT_EQ(rig.program.adapter.InitAdapter(), AdapterResult::AdapterReady);
     EXPECT_EQ(rig.adapter.latch(), mode == 2 ? 0x01 : 0x59) << int(mode);
     EXPECT_EQ(rig.adapter.carrierDetect(), mode != 2);
   }

@@ -18,7 +18,8 @@ namespace {
 using namespace std::chrono_literals;
 
 const char* const kSettingsKey = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Devodovazar\\Zelkora]";
-const char* const kRunKey = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run]";
+const char* const kRunKey =
+    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run]";
 
 // The value lines of one key of a registry file, in file order.
 std::vector<std::string> ValueLines(const std::string& file, const std::string& key) {
@@ -99,8 +100,7 @@ TEST(ProgramStart, AutoRunStoresTheStartCommand) {
   const std::string saved = ReadFile(program.registryPath());
   const std::vector<std::string> run = ValueLines(saved, kRunKey);
   ASSERT_EQ(run.size(), 1u);
-  EXPECT_TRUE(std::regex_match(run[0], std::regex("\"Zelkora\"=\"/.*/zelkora /a\"")))
-      << run[0];
+  EXPECT_TRUE(std::regex_match(run[0], std::regex("\"Zelkora\"=\"/.*/zelkora /a\""))) << run[0];
   // The settings say hidden (SaveCplON off, CplON off), but offscreen there is no
   // notification area, so the panel stayed the way to reach the program: saved visible.
   EXPECT_EQ(Line(ValueLines(saved, kSettingsKey), "LastCplON"), "\"LastCplON\"=dword:00000001");

@@ -15,6 +15,7 @@
 #include "platform/linux/ParallelPortTable.h"
 #include "support/ProgramProcess.h"
 #include "support/StandInPpdev.h"
+#include "support/TempDir.h"
 
 namespace zelkora::test {
 namespace {
@@ -25,12 +26,9 @@ using Backend = LinuxIoPorts::Backend;
 class FakeTree : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "zelkora-io-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    root_ = temp_.path();
     fs::create_directories(root_ / "dev");
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   std::string root() const { return root_.string(); }
   void parport(const std::string& name, const std::string& baseAddr) {
@@ -47,6 +45,7 @@ class FakeTree : public ::testing::Test {
     return static_cast<uint8_t>(in.get());
   }
 
+  TempDir temp_;
   fs::path root_;
 };
 

@@ -2,7 +2,7 @@
 #include <sys/stat.h>
 
 #include "platform/linux/LockFileInstanceGuard.h"
-#include "support/ProgramProcess.h"
+#include "support/TempDir.h"
 
 namespace zelkora::test {
 namespace {

@@ -11,11 +11,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/TempDir.h"
 
 namespace zelkora {
 namespace {
@@ -24,17 +24,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* SettingsKey = "SOFTWARE\\Devodovazar\\Zelkora";
 constexpr const char* RunKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
-
-std::string readText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void writeText(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
 
 // The data of a REG_SZ: the text and one NUL.
 std::vector<uint8_t> textData(const std::string& text) {
@@ -46,13 +35,10 @@ std::vector<uint8_t> textData(const std::string& text) {
 class RegistryFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/zelkora-registry-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root = pattern;
+    root = temp.path();
     folder = root / "config" / "zelkora";
     file = folder / "registry.reg";
   }
-  void TearDown() override { fs::remove_all(root); }
 
   // Creates the key, writes one value, closes the key; the first failing call's code.
   static long put(Registry& registry, const std::string& path, const std::string& name,
@@ -87,6 +73,7 @@ class RegistryFileTest : public ::testing::Test {
     return std::make_pair(type, data);
   }
 
+  test::TempDir temp;
   fs::path root, folder, file;
 };
 
@@ -122,7 +109,7 @@ TEST_F(RegistryFileTest, WritesEveryKindOfValueInExportFormatAndReadsItBackByteF
     }
     ASSERT_EQ(put(registry, RunKey, "Zelkora", REG_SZ, {0}), ERROR_SUCCESS);
   }
-  EXPECT_EQ(readText(file),
+  EXPECT_EQ(test::ReadFile(file),
             "REGEDIT4\n"
             "\n"
             "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Devodovazar]\n"
@@ -180,7 +167,7 @@ TEST_F(RegistryFileTest, ReadsAHandWrittenFileAndKeepsWhatItCannotRead) {
       "[hkey_local_machine\\software\\devodovazar\\zelkora]\r\n"
       "\"Later\"=hex:\r\n"
       "@=\"d\"\r\n";
-  writeText(file, original);
+  test::WriteFile(file, original);
 
   RegistryFile registry(file.string());
   using Stored = std::pair<uint32_t, std::vector<uint8_t>>;
@@ -194,10 +181,10 @@ TEST_F(RegistryFileTest, ReadsAHandWrittenFileAndKeepsWhatItCannotRead) {
   EXPECT_EQ(get(registry, SettingsKey, ""), Stored(REG_SZ, {'d', 0}));
   EXPECT_FALSE(get(registry, SettingsKey, "Bad"));
   EXPECT_FALSE(get(registry, SettingsKey, "Lost"));
-  EXPECT_EQ(readText(file), original) << "reading never writes";
+  EXPECT_EQ(test::ReadFile(file), original) << "reading never writes";
 
   ASSERT_EQ(putDword(registry, "LogoType", 1), ERROR_SUCCESS);
-  EXPECT_EQ(readText(file),
+  EXPECT_EQ(test::ReadFile(file),
             "REGEDIT4\n"
             "; settings of the relay\n"
             "\n"
@@ -216,12 +203,12 @@ TEST_F(RegistryFileTest, ReadsAHandWrittenFileAndKeepsWhatItCannotRead) {
             "\n"
             "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Old]\n"
             "\"Lost\"=dword:00000001\n");
-  EXPECT_EQ(readText(registry.backupPath()), original);
+  EXPECT_EQ(test::ReadFile(registry.backupPath()), original);
 
   // The copy is made once: a later rewrite leaves it alone.
-  writeText(registry.backupPath(), "older copy");
+  test::WriteFile(registry.backupPath(), "older copy");
   ASSERT_EQ(putDword(registry, "LogoType", 2), ERROR_SUCCESS);
-  EXPECT_EQ(readText(registry.backupPath()), "older copy");
+  EXPECT_EQ(test::ReadFile(registry.backupPath()), "older copy");
 }
 
 TEST_F(RegistryFileTest, ReplacedValuesKeepTheirLineAndEditsOfOthersAreSeen) {
@@ -234,15 +221,15 @@ TEST_F(RegistryFileTest, ReplacedValuesKeepTheirLineAndEditsOfOthersAreSeen) {
   const std::string keyLines =
       "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Devodovazar]\n\n"
       "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Devodovazar\\Zelkora]\n";
-  EXPECT_EQ(readText(file), keyLines +
-                                "\"LogoType\"=dword:00000002\n"
-                                "\"NonFirstRun\"=dword:00000000\n"
-                                "\"PosMainX\"=dword:00000003\n");
+  EXPECT_EQ(test::ReadFile(file), keyLines +
+                                      "\"LogoType\"=dword:00000002\n"
+                                      "\"NonFirstRun\"=dword:00000000\n"
+                                      "\"PosMainX\"=dword:00000003\n");
 
   // An open handle sees what the operator changed in the file since.
   HKEY key = 0;
   ASSERT_EQ(first.RegOpenKeyA(HKEY_LOCAL_MACHINE, SettingsKey, &key), ERROR_SUCCESS);
-  writeText(file, keyLines + "\"LogoType\"=dword:00000000\n");
+  test::WriteFile(file, keyLines + "\"LogoType\"=dword:00000000\n");
   uint8_t buffer[4] = {9, 9, 9, 9};
   uint32_t size = sizeof buffer;
   ASSERT_EQ(first.RegQueryValueExA(key, "LogoType", nullptr, buffer, &size), ERROR_SUCCESS);
@@ -263,7 +250,7 @@ TEST_F(RegistryFileTest, AMissingFileIsAnEmptyStoreWithTheSystemKeys) {
 
   const uint8_t empty[] = {0};
   ASSERT_EQ(registry.RegSetValueExA(run, "Zelkora", REG_SZ, empty, 1), ERROR_SUCCESS);
-  EXPECT_EQ(readText(file),
+  EXPECT_EQ(test::ReadFile(file),
             "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run]\n"
             "\"Zelkora\"=\"\"\n");
   EXPECT_TRUE(fs::exists(registry.lockPath()));
@@ -278,34 +265,34 @@ TEST_F(RegistryFileTest, UnusableFilesFailEveryCallAndLoseNothing) {
       "\"LogoType\"=dword:00000001\n";
 
   {  // The folder's place is taken by a regular file.
-    writeText(root / "plain", "not a folder");
+    test::WriteFile(root / "plain", "not a folder");
     RegistryFile registry((root / "plain" / "registry.reg").string());
     HKEY key = 0;
     EXPECT_EQ(registry.RegCreateKeyA(HKEY_LOCAL_MACHINE, SettingsKey, &key), ERROR_ACCESS_DENIED);
     EXPECT_EQ(registry.RegOpenKeyA(HKEY_LOCAL_MACHINE, RunKey, &key), ERROR_ACCESS_DENIED);
-    EXPECT_EQ(readText(root / "plain"), "not a folder");
+    EXPECT_EQ(test::ReadFile(root / "plain"), "not a folder");
   }
   {  // A folder stands where the file should be.
     fs::create_directories(file);
-    writeText(file / "keep", "x");
+    test::WriteFile(file / "keep", "x");
     RegistryFile registry(file.string());
     HKEY key = 0;
     EXPECT_EQ(registry.RegOpenKeyA(HKEY_LOCAL_MACHINE, RunKey, &key), ERROR_ACCESS_DENIED);
     EXPECT_EQ(registry.RegCreateKeyA(HKEY_LOCAL_MACHINE, SettingsKey, &key), ERROR_ACCESS_DENIED);
-    EXPECT_EQ(readText(file / "keep"), "x");
+    EXPECT_EQ(test::ReadFile(file / "keep"), "x");
     fs::remove_all(file);
   }
   {  // A read-only file is read but never replaced.
-    writeText(file, intact);
+    test::WriteFile(file, intact);
     fs::permissions(file, fs::perms::owner_read | fs::perms::group_read);
     RegistryFile registry(file.string());
     EXPECT_EQ(putDword(registry, "LogoType", 2), ERROR_ACCESS_DENIED);
     EXPECT_EQ(get(registry, SettingsKey, "LogoType")->second, (std::vector<uint8_t>{1, 0, 0, 0}));
-    EXPECT_EQ(readText(file), intact);
+    EXPECT_EQ(test::ReadFile(file), intact);
     fs::permissions(file, fs::perms::owner_all);
   }
   {  // Another holder of the lock: the call gives up instead of waiting for ever.
-    writeText(file, intact);
+    test::WriteFile(file, intact);
     RegistryFile registry(file.string(), 0);
     const int other = ::open(registry.lockPath().c_str(), O_RDWR | O_CREAT, 0644);
     ASSERT_GE(other, 0);
@@ -313,7 +300,7 @@ TEST_F(RegistryFileTest, UnusableFilesFailEveryCallAndLoseNothing) {
     HKEY key = 0;
     EXPECT_EQ(registry.RegOpenKeyA(HKEY_LOCAL_MACHINE, RunKey, &key), ERROR_ACCESS_DENIED);
     EXPECT_EQ(putDword(registry, "LogoType", 2), ERROR_ACCESS_DENIED);
-    EXPECT_EQ(readText(file), intact);
+    EXPECT_EQ(test::ReadFile(file), intact);
     ::flock(other, LOCK_UN);
     EXPECT_EQ(putDword(registry, "LogoType", 2), ERROR_SUCCESS) << "an unlocked holder is no bar";
     ::close(other);
@@ -325,7 +312,7 @@ TEST_F(RegistryFileTest, AWriteThatBreaksOffLeavesTheOldFileWhole) {
   const std::string intact =
       "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Devodovazar\\Zelkora]\n"
       "\"LogoType\"=dword:00000001\n";
-  writeText(file, intact);
+  test::WriteFile(file, intact);
   // A file size limit makes the new file's write fail even for root; a child process
   // carries the limit so that nothing else in the tests meets it.
   const pid_t child = ::fork();
@@ -342,7 +329,7 @@ TEST_F(RegistryFileTest, AWriteThatBreaksOffLeavesTheOldFileWhole) {
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the call reports the failure";
-  EXPECT_EQ(readText(file), intact);
+  EXPECT_EQ(test::ReadFile(file), intact);
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(folder)) {
     left.push_back(entry.path().filename().string());

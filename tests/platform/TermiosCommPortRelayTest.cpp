@@ -124,8 +124,12 @@ TEST(TermiosCommPortRelay, MovesBlocksBothWaysInOrderAndFast) {
   EXPECT_TRUE(relay.faults.empty());
   const double rate = 2.0 * static_cast<double>(size) / (1 << 20) / seconds;
   std::printf("%zu MB each way in %.2f s: %.1f MB/s in total\n", size >> 20, seconds, rate);
-  // Far below what two pseudo-terminal pairs carry; a stall or per-byte work fails it.
+  // Far below what two pseudo-terminal pairs carry; a stall or per-byte work fails it. A
+  // build under the address sanitizer is checked for order and completeness only: its
+  // instrumentation, not the relay, sets the pace there.
+#ifndef __SANITIZE_ADDRESS__
   EXPECT_GT(rate, 5.0);
+#endif
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "support/PollLoop.h"
 #include "support/ProgramProcess.h"
+#include "support/TempDir.h"
 
 namespace zelkora::test {
 namespace {

@@ -14,12 +14,12 @@ class BufferGauges : public ::testing::Test {
   void SetUp() override {
     p.registry.setDword("SOFTWARE\\Devodovazar\\Zelkora", "NonFirstRun", 1);
     p.registry.setDword("SOFTWARE\\Devodovazar\\Zelkora", "UpdateRate", 10);  // 100 ms
-    ASSERT_TRUE(p->life.StartUp(""));
-    p->relay.cmdON_Click();
+    ASSERT_TRUE(p->startupShutdown.StartUp(""));
+    p->relayControl.cmdON_Click();
     ASSERT_TRUE(p->run.RelayOn);
   }
-  const Gauge& in(int port) { return p->frmMain.proInBuffer[static_cast<size_t>(port - 1)]; }
-  const Gauge& out(int port) { return p->frmMain.proOutBuffer[static_cast<size_t>(port - 1)]; }
+  const Gauge& in(int port) { return p->panelModel.proInBuffer(port); }
+  const Gauge& out(int port) { return p->panelModel.proOutBuffer(port); }
   void tick() { p.loop.advance(100); }
 
   OfflineProgram p;
@@ -66,9 +66,9 @@ TEST_F(BufferGauges, ValuesFollowTheCountsAndABiggerCountRaisesTheMaximum) {
   // Off (the drain ends once the buffers are empty) and on again: the gauges start empty
   // at the buffer sizes.
   p.com1.inCount = p.com2.outCount = 0;
-  p->relay.cmdOFF_Click();
+  p->relayControl.cmdOFF_Click();
   ASSERT_TRUE(p.loop.runUntil([&] { return !p->run.RelayOn; }, 10000));
-  p->relay.cmdON_Click();
+  p->relayControl.cmdON_Click();
   EXPECT_FLOAT_EQ(out(2).max, outMax);
   EXPECT_FLOAT_EQ(out(2).value, 0.0001f);
   EXPECT_FLOAT_EQ(in(1).value, 0.0001f);

@@ -31,10 +31,10 @@ TEST(HelpDocument, WarningsFromThePanelAndFromTheTrayMenu) {
     ASSERT_TRUE(w.start());
     w.shell.answers["Zelkora.txt"] = c.answer;
     if (std::string(c.from) == "panel") {
-      w.program.panel.cmdHelp_Click();
+      w.program.panelCommands.cmdHelp_Click();
     } else {
       w.tray.chooseNext = TrayMenuItem::mnuTrayHelp;
-      w.program.tray.Tray_MouseDown(2);
+      w.program.trayMenu.Tray_MouseDown(2);
     }
     EXPECT_EQ(w.shell.opened, std::vector<std::string>{"Zelkora.txt"});
     if (c.warning == nullptr) {
@@ -60,7 +60,7 @@ TEST(HelpDocument, TheRelayGoesOnUntilTheDesktopAnswers) {
   ASSERT_EQ(w.state(), RelayState::On);
   w.shell.deferred = true;
   w.shell.answers["Zelkora.txt"] = Shell::NoAssociation;
-  w.program.panel.cmdHelp_Click();
+  w.program.panelCommands.cmdHelp_Click();
   EXPECT_TRUE(w.op.messages.empty());
 
   const std::vector<uint8_t> bytes = World::pattern(2000, 7, true);

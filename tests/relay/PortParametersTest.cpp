@@ -9,8 +9,8 @@ class PortParametersTest : public ::testing::Test {
  protected:
   OfflineProgram p;
   Settings& s = p->settings;
-  PortParameters& params = p->params;
-  const PanelModel& m = p->frmMain;
+  PortParameters& params = p->portParameters;
+  const PanelModel& m = p->panelModel;
 };
 
 TEST_F(PortParametersTest, TextsOfTheThreeForms) {
@@ -27,7 +27,7 @@ TEST_F(PortParametersTest, TextsOfTheThreeForms) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.form1);
-    s.port(1) = {1, c.speed, c.dataBits, c.stopBits, c.handShake, true};
+    s.COM(1) = {1, c.speed, c.dataBits, c.stopBits, c.handShake, true};
     s.BufSize = c.bufSize;
     double in = 0, out = 0;
     EXPECT_EQ(params.PortSettingsText(1, 1, in, out), c.form1);
@@ -42,40 +42,40 @@ TEST_F(PortParametersTest, TextsOfTheThreeForms) {
 }
 
 TEST_F(PortParametersTest, DeviceNamesFollowThePortIndex) {
-  s.port(1).Port = 0;
-  s.port(2).Port = 15;
+  s.COM(1).Port = 0;
+  s.COM(2).Port = 15;
   EXPECT_EQ(params.DeviceName(1), "COM1");
   EXPECT_EQ(params.DeviceName(2), "COM16");
 }
 
 TEST_F(PortParametersTest, ApplyPaintsPortsParametersAndDirections) {
-  s.port(1).Port = 0;
-  s.port(2).Port = 2;
-  s.port(1).Speed = 13;
-  s.port(2).Speed = 6;
+  s.COM(1).Port = 0;
+  s.COM(2).Port = 2;
+  s.COM(1).Speed = 13;
+  s.COM(2).Speed = 6;
   s.Duplex = 2;
   s.SmoothBuf = false;
   s.UpdateRate = 6;
   params.ApplySettings();
-  EXPECT_EQ(m.lblCOM[0], "COM1");
-  EXPECT_EQ(m.lblCOMGroup[0], "COM1");
-  EXPECT_EQ(m.lblCOM[1], "COM3");
-  EXPECT_EQ(m.lblCOMGroup[1], "COM3");
-  EXPECT_EQ(m.lblParams[0].text, "115200,8N1,H/W");
-  EXPECT_EQ(m.lblParams[0].colour, (Rgb{0, 0, 0}));
+  EXPECT_EQ(m.lblCOM(1), "COM1");
+  EXPECT_EQ(m.lblCOMGroup(1), "COM1");
+  EXPECT_EQ(m.lblCOM(2), "COM3");
+  EXPECT_EQ(m.lblCOMGroup(2), "COM3");
+  EXPECT_EQ(m.lblParams(1).text, "115200,8N1,H/W");
+  EXPECT_EQ(m.lblParams(1).colour, (Rgb{0, 0, 0}));
   EXPECT_EQ(p->run.ConnectionSpeed, 9600) << "the lower of the two";
   EXPECT_FALSE(m.pipe1TO2);
   EXPECT_TRUE(m.pipe2TO1);
-  EXPECT_FALSE(m.proInBuffer[0].enabled);
-  EXPECT_FALSE(m.proOutBuffer[1].enabled);
-  EXPECT_TRUE(m.proInBuffer[1].enabled);
-  EXPECT_TRUE(m.proOutBuffer[0].enabled);
+  EXPECT_FALSE(m.proInBuffer(1).enabled);
+  EXPECT_FALSE(m.proOutBuffer(2).enabled);
+  EXPECT_TRUE(m.proInBuffer(2).enabled);
+  EXPECT_TRUE(m.proOutBuffer(1).enabled);
   EXPECT_FALSE(m.smoothGauges);
   EXPECT_EQ(p->tmrBuffers->interval(), 167);
   EXPECT_EQ(p.process.classes.back(), PriorityClass::High);
 
   s.Duplex = 1;
-  s.port(2).Speed = 13;
+  s.COM(2).Speed = 13;
   params.ApplySettings();
   EXPECT_TRUE(m.pipe1TO2);
   EXPECT_FALSE(m.pipe2TO1);
@@ -85,19 +85,19 @@ TEST_F(PortParametersTest, ApplyPaintsPortsParametersAndDirections) {
 TEST_F(PortParametersTest, AdapterInUseShowsKorvaneInBlueUntilDropped) {
   s.HWUse = true;
   params.ApplySettings();
-  EXPECT_EQ(m.lblParams[1].text, "Korvane™");
-  EXPECT_EQ(m.lblParams[1].colour, (Rgb{0, 0, 255}));
+  EXPECT_EQ(m.lblParams(2).text, "Korvane™");
+  EXPECT_EQ(m.lblParams(2).colour, (Rgb{0, 0, 255}));
   EXPECT_EQ(p->run.AdapterBase, 0x378);
   s.HWUse = false;
   params.ApplySettings();
-  EXPECT_EQ(m.lblParams[1].text, "9600,8N1,H/W");
-  EXPECT_EQ(m.lblParams[1].colour, (Rgb{0, 0, 0}));
+  EXPECT_EQ(m.lblParams(2).text, "9600,8N1,H/W");
+  EXPECT_EQ(m.lblParams(2).colour, (Rgb{0, 0, 0}));
 }
 
 TEST_F(PortParametersTest, ApplyLeavesOpenPortsAlone) {
   p.com1.isOpen = true;
   p.com1.settingsText = "1200,N,7,1";
-  s.port(1).Speed = 13;
+  s.COM(1).Speed = 13;
   params.ApplySettings();
   EXPECT_EQ(p.com1.settingsText, "1200,N,7,1");
   EXPECT_TRUE(p.com1.isOpen);

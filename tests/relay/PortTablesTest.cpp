@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <vector>
 
+#include "model/Version.h"
 #include "relay/PortParameters.h"
 #include "relay/StartupShutdown.h"
 #include "relay/StatusDisplay.h"
-#include "relay/Version.h"
 
 namespace zelkora {
 namespace {

@@ -16,11 +16,11 @@ class StartUpTest : public ::testing::Test {
     };
     p.panel.onUnload = [this] {
       bool cancel = false;
-      p->life.Form_QueryUnload(cancel);
+      p->startupShutdown.Form_QueryUnload(cancel);
       closed = !cancel;
     };
   }
-  bool start(const std::string& arguments = "") { return p->life.StartUp(arguments); }
+  bool start(const std::string& arguments = "") { return p->startupShutdown.StartUp(arguments); }
   void store(const char* name, int32_t value) { p.registry.setDword(kKey, name, value); }
   std::vector<std::string> messageTexts() const {
     std::vector<std::string> texts;
@@ -53,10 +53,10 @@ TEST_F(StartUpTest, FirstStartGreetsAndPaintsTheOffState) {
   EXPECT_EQ(p.op.messages[0].text.rfind("Вы в первый раз запускаете Zelkora® !  Мы рады", 0), 0u);
   EXPECT_TRUE(p.tray.inTray());
   EXPECT_TRUE(p.panel.visible) << "a fresh installation shows the panel";
-  EXPECT_EQ(p->frmMain.caption, "Zelkora®  v1.000 Stable");
+  EXPECT_EQ(p->panelModel.caption, "Zelkora®  v1.000 Stable");
   EXPECT_EQ(p.tray.tip, "Zelkora®  v1.000 Stable  ( COM2 vs COM3 )");
   EXPECT_EQ(p.tray.icon, 1);
-  EXPECT_EQ(p->frmMain.lblParams[0].text, "9600,8N1,H/W");
+  EXPECT_EQ(p->panelModel.lblParams(1).text, "9600,8N1,H/W");
   EXPECT_EQ(p->run.ConnectionSpeed, 9600);
   EXPECT_EQ(p.process.classes, std::vector<PriorityClass>{PriorityClass::High});
   EXPECT_FALSE(p->run.RelayOn);
@@ -80,7 +80,7 @@ TEST_F(StartUpTest, SplashByLogoTypeAndKindOfStart) {
     q.registry.setDword(kKey, "LogoType", c.logoType);
     q.registry.setDword(kKey, "NonFirstRun", 1);
     const int64_t before = q.loop.nowMs();
-    ASSERT_TRUE(q->life.StartUp(c.arguments));
+    ASSERT_TRUE(q->startupShutdown.StartUp(c.arguments));
     EXPECT_EQ(q.op.dialogs.size(), c.splash ? 1u : 0u);
     // The splash stays exactly its three seconds.
     EXPECT_EQ(q.loop.nowMs() - before, c.splash ? 3000 : 0);
@@ -113,7 +113,7 @@ TEST_F(StartUpTest, PanelAndRelayByKindOfStart) {
                                {"NonFirstRun", 1}}) {
       q.registry.setDword(kKey, name, value);
     }
-    ASSERT_TRUE(q->life.StartUp(c.arguments));
+    ASSERT_TRUE(q->startupShutdown.StartUp(c.arguments));
     EXPECT_EQ(q.panel.visible, c.panelShown);
     EXPECT_EQ(q->run.RelayOn, c.relayOn);
     EXPECT_EQ(q->run.AutoStartSwitch, std::string(c.arguments) != "");
@@ -127,7 +127,7 @@ TEST_F(StartUpTest, WithoutANotificationAreaThePanelStaysReachable) {
   store("NonFirstRun", 1);
   ASSERT_TRUE(start());
   EXPECT_TRUE(p.panel.visible);
-  p->panel.cmdHide_Click();
+  p->panelCommands.cmdHide_Click();
   EXPECT_TRUE(p.panel.visible) << "hiding would leave no way back";
   EXPECT_FALSE(p.panel.normal) << "minimised instead";
 }
@@ -139,7 +139,7 @@ TEST_F(StartUpTest, NoDirectPortAccessMeansNoAdapterForThisRunOnly) {
   ASSERT_TRUE(start());
   EXPECT_TRUE(p->run.IsNT);
   EXPECT_FALSE(p->settings.HWUse);
-  EXPECT_EQ(p->frmMain.lblParams[1].text.find("Korvane"), std::string::npos);
+  EXPECT_EQ(p->panelModel.lblParams(2).text.find("Korvane"), std::string::npos);
   p.panel.unload();
   ASSERT_TRUE(closed);
   EXPECT_EQ(p.registry.dword(kKey, "HWUse"), 1) << "the operator's choice is kept";
@@ -147,7 +147,7 @@ TEST_F(StartUpTest, NoDirectPortAccessMeansNoAdapterForThisRunOnly) {
   // The next start has the access again (the user is in group lp now): the adapter is back.
   OfflineProgram q;
   q.registry = p.registry;
-  ASSERT_TRUE(q->life.StartUp(""));
+  ASSERT_TRUE(q->startupShutdown.StartUp(""));
   EXPECT_FALSE(q->run.IsNT);
   EXPECT_TRUE(q->settings.HWUse);
 }
@@ -163,7 +163,7 @@ TEST_F(StartUpTest, StoredPositionIsCorrectedWhenOffTheScreen) {
   q.registry.setDword(kKey, "PosMainX", -400);
   q.registry.setDword(kKey, "PosMainY", -50);
   q.registry.setDword(kKey, "NonFirstRun", 1);
-  ASSERT_TRUE(q->life.StartUp(""));
+  ASSERT_TRUE(q->startupShutdown.StartUp(""));
   EXPECT_EQ(q.panel.where.x, -400);
   EXPECT_EQ(q.panel.where.y, -50);
 }
@@ -188,13 +188,13 @@ TEST_F(StartUpTest, ClosedDuringTheFirstRunGreetingStartUpEndsThere) {
   store("MeON", 1);
   p.op.messageScripts.push_back([this](const Message& m) {
     EXPECT_EQ(m.title, "Первый запуск Zelkora®");
-    p->tray.Tray_MouseDown(2);
+    p->trayMenu.Tray_MouseDown(2);
     return MsgAnswer::OK;
   });
   p.tray.chooseNext = TrayMenuItem::mnuTrayClose;
   EXPECT_FALSE(start()) << "no event loop after a completed close";
   EXPECT_TRUE(closed);
-  EXPECT_TRUE(p->life.shutDownDone());
+  EXPECT_TRUE(p->startupShutdown.shutDownDone());
   EXPECT_FALSE(p->run.RelayOn) << "the relay is not switched on after the close";
   EXPECT_FALSE(p.com1.isOpen);
   EXPECT_FALSE(p.tray.inTray());
@@ -210,7 +210,7 @@ TEST_F(StartUpTest, TerminationSwitchesTheRelayOffAndSaves) {
   ASSERT_TRUE(start());
   ASSERT_TRUE(p->run.RelayOn);
   try {
-    p->life.Terminate();
+    p->startupShutdown.Terminate();
     FAIL() << "the program went on";
   } catch (const ProcessExit& exit) {
     EXPECT_EQ(exit.status, 0);
@@ -227,7 +227,7 @@ TEST_F(StartUpTest, TerminationAfterARegistryFailureEndsAsAFailure) {
   p.registry.failAlways(MemoryRegistry::Call::Create);
   // While the operator reads "Нет доступа к Реестру!", a termination arrives.
   p.op.messageScripts.push_back([this](const Message&) -> MsgAnswer {
-    p->life.Terminate();
+    p->startupShutdown.Terminate();
     return MsgAnswer::OK;
   });
   try {

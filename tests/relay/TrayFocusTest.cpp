@@ -26,10 +26,10 @@ class TrayFocus : public ::testing::Test {
     }
     p.panel.onUnload = [this] {
       bool cancel = false;
-      p->life.Form_QueryUnload(cancel);
+      p->startupShutdown.Form_QueryUnload(cancel);
       closed = !cancel;
     };
-    ASSERT_TRUE(p->life.StartUp(""));
+    ASSERT_TRUE(p->startupShutdown.StartUp(""));
     ASSERT_TRUE(p->run.RelayOn);
     ASSERT_TRUE(p.panel.visible);
   }
@@ -40,7 +40,7 @@ class TrayFocus : public ::testing::Test {
       return answer;
     });
     p.tray.chooseNext = TrayMenuItem::mnuTrayClose;
-    p->tray.Tray_MouseDown(2);
+    p->trayMenu.Tray_MouseDown(2);
   }
 
   OfflineProgram p;
@@ -49,7 +49,7 @@ class TrayFocus : public ::testing::Test {
 
 TEST_F(TrayFocus, BackToThePanelAfterTheMenuAndAfterACancelledClose) {
   start(0);
-  p->tray.Tray_MouseDown(2);  // dismissed
+  p->trayMenu.Tray_MouseDown(2);  // dismissed
   EXPECT_EQ(p.panel.focused, 1);
   closeFromTheMenu(MsgAnswer::Cancel);
   EXPECT_FALSE(closed);
@@ -75,15 +75,15 @@ TEST_F(TrayFocus, NoFocusWhenTheMenuStartsADrainBeforeTheEnd) {
 
 TEST_F(TrayFocus, ClicksWhileThePanelIsDisabledAreDropped) {
   start(0);
-  p->relay.cmdOFF_Click();
+  p->relayControl.cmdOFF_Click();
   ASSERT_FALSE(p->run.RelayOn);
   p.panel.enabled = false;  // as while a relay command runs
-  p->tray.Tray_MouseDown(2);
-  p->tray.Tray_DblClick(1);
+  p->trayMenu.Tray_MouseDown(2);
+  p->trayMenu.Tray_DblClick(1);
   EXPECT_TRUE(p.tray.shownMenus.empty());
   EXPECT_FALSE(p->run.RelayOn);
   p.panel.enabled = true;
-  p->tray.Tray_DblClick(1);
+  p->trayMenu.Tray_DblClick(1);
   EXPECT_TRUE(p->run.RelayOn);
 }
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "adapter/ProbeTable.h"
-#include "relay/AutoStartDialog.h"
+#include "dialogs/AutoStartDialog.h"
 #include "sim/support/World.h"
 
 namespace zelkora::sim {
@@ -28,7 +28,7 @@ struct AdapterWorld {
     adapter.traffic.clear();
     return started;
   }
-  bool lamp(int port, Lamp which) const { return w.model().lamps[PanelModel::at(port)][which]; }
+  bool lamp(int port, Lamp which) const { return w.model().lamps(port)[which]; }
   bool terminalSees(Signal s) const { return w.terminal.end().input(s); }
 
   SimAdapter adapter{0x378};
@@ -107,7 +107,7 @@ TEST(AdapterSim, IgnoreRunsTheRelayWithoutTheAdapter) {
   AdapterWorld a;
   a.adapter.setStatusFault(SimAdapter::StatusFault::StuckLow);
   ASSERT_TRUE(a.start());
-  ASSERT_EQ(a.w.model().lblParams[1], (TextLook{"Korvane™", {0, 0, 255}, 0}));
+  ASSERT_EQ(a.w.model().lblParams(2), (TextLook{"Korvane™", {0, 0, 255}, 0}));
   size_t atAnswer = 0;
   a.w.op.messageScripts.push_back([&](const Message&) {
     atAnswer = a.adapter.traffic.size();
@@ -117,7 +117,7 @@ TEST(AdapterSim, IgnoreRunsTheRelayWithoutTheAdapter) {
   EXPECT_EQ(a.w.state(), RelayState::On);
   EXPECT_EQ(a.w.op.messages.size(), 1u);
   EXPECT_FALSE(a.w.settings().HWUse);
-  EXPECT_EQ(a.w.model().lblParams[1], (TextLook{"9600,8N1,H/W", {0, 0, 0}, 0}));
+  EXPECT_EQ(a.w.model().lblParams(2), (TextLook{"9600,8N1,H/W", {0, 0, 0}, 0}));
 
   // Carrier and ring stay on port 1; the register is never touched again.
   a.w.modem.setCarrier(true);
@@ -224,8 +224,8 @@ TEST_P(AdapterSimModes, RingBlinksBothLampsAndPulsesPort2UnlessCarrierOnly) {
   const std::vector<int64_t> pulse{250, 1000};
   EXPECT_EQ(edges, carried ? pulse : std::vector<int64_t>());
   EXPECT_EQ(a.adapter.latch(), 0x01);
-  EXPECT_FALSE(a.w.program.ring(1).enabled());
-  EXPECT_FALSE(a.w.program.ring(2).enabled());
+  EXPECT_FALSE(a.w.program.tmrRing(1)->enabled());
+  EXPECT_FALSE(a.w.program.tmrRing(2)->enabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(AdapterSim, AdapterSimModes, ::testing::Values(0, 1, 2),
@@ -249,9 +249,9 @@ TEST(AdapterSim, SwitchingOffDuringARingLowersEverythingAtOnce) {
   EXPECT_FALSE(a.lamp(2, LampRI));
   const size_t accesses = a.adapter.traffic.size();
   a.w.advance(250);
-  EXPECT_FALSE(a.w.program.ring(1).enabled());
-  EXPECT_FALSE(a.w.program.ring(2).enabled());
-  EXPECT_EQ(a.w.program.ringTicks(1), 0);
+  EXPECT_FALSE(a.w.program.tmrRing(1)->enabled());
+  EXPECT_FALSE(a.w.program.tmrRing(2)->enabled());
+  EXPECT_EQ(a.w.program.RingTicks(1), 0);
   EXPECT_FALSE(a.lamp(1, LampRI));
   EXPECT_FALSE(a.lamp(2, LampRI));
   EXPECT_EQ(a.adapter.traffic.size(), accesses);

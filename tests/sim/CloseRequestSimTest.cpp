@@ -24,7 +24,7 @@ struct Closing {
     w.advance(static_cast<int64_t>(bytes) * 2);
     ASSERT_EQ(w.com2.OutBufferCount(), static_cast<int16_t>(bytes));
   }
-  bool ended() const { return w.windowClosed() && w.program.life.shutDownDone(); }
+  bool ended() const { return w.windowClosed() && w.program.startupShutdown.shutDownDone(); }
   World w;
 };
 
@@ -42,9 +42,9 @@ TEST(CloseRequestSim, WithoutAutoCloseARunningRelayRefusesSilently) {
   EXPECT_FALSE(c.w.requestClose());
   EXPECT_EQ(c.w.state(), RelayState::On);
   EXPECT_FALSE(c.w.run().Closing);
-  EXPECT_FALSE(c.w.program.life.shutDownDone());
+  EXPECT_FALSE(c.w.program.startupShutdown.shutDownDone());
   EXPECT_TRUE(c.w.op.messages.empty());
-  EXPECT_FALSE(c.w.program.tray.model().closeEnabled);
+  EXPECT_FALSE(c.w.program.trayMenu.model().closeEnabled);
 }
 
 TEST(CloseRequestSim, ACloseDuringADrainEndsTheProgramWhenTheDrainEnds) {
@@ -123,10 +123,10 @@ TEST_P(CloseQuestion, PausesWhileAskingAndActsOnTheAnswer) {
     EXPECT_TRUE(c.w.com1.breakHeld());
     EXPECT_TRUE(c.w.com2.breakHeld());
     // The relay keeps reading while the question is open.
-    const double before = c.w.run().transferred(2);
+    const double before = c.w.run().Transferred(2);
     c.w.terminal.send(World::pattern(100, 2));
     c.w.advance(1000);
-    movedWhileAsking = static_cast<size_t>(c.w.run().transferred(2) - before);
+    movedWhileAsking = static_cast<size_t>(c.w.run().Transferred(2) - before);
     return row.answer;
   });
   const bool closed = c.w.requestClose();

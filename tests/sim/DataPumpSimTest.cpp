@@ -34,7 +34,7 @@ TEST_P(OneWay, OnlyThatDirectionPassesAndTheExcludedSideIsHeldOff) {
   EXPECT_GT(w.port(excluded).InBufferCount(), 1700);
   EXPECT_GT(w.device(excluded).waiting(), 0u);
   EXPECT_EQ(w.port(excluded).lostBytes(), 0);
-  EXPECT_DOUBLE_EQ(w.run().transferred(excluded), 0);
+  EXPECT_DOUBLE_EQ(w.run().Transferred(excluded), 0);
   EXPECT_EQ(w.state(), RelayState::On);
 }
 
@@ -59,23 +59,23 @@ TEST(DataPumpSim, AFullDestinationKeepsTheBlockPendingAndMovesItInOrderWithWhatC
   const std::vector<uint8_t> data = World::pattern(9000, 4);
   w.terminal.setReady(false);  // port 2's output cannot leave
   w.modem.send(data);
-  ASSERT_TRUE(w.runUntil([&] { return w.run().pending(1); }, 10000));
+  ASSERT_TRUE(w.runUntil([&] { return w.run().Pending(1); }, 10000));
   EXPECT_GT(w.com2.OutBufferCount(), 4096 - 2048);
   const int16_t waitingThen = w.com1.InBufferCount();
-  const double movedThen = w.run().transferred(1);
+  const double movedThen = w.run().Transferred(1);
   w.advance(300);
-  EXPECT_TRUE(w.run().pending(1));
+  EXPECT_TRUE(w.run().Pending(1));
   EXPECT_GT(w.com1.InBufferCount(), waitingThen);  // more arrived meanwhile
-  EXPECT_DOUBLE_EQ(w.run().transferred(1), movedThen);
+  EXPECT_DOUBLE_EQ(w.run().Transferred(1), movedThen);
   const int16_t waitingNow = w.com1.InBufferCount();
 
   // Port 2's output empties, its send event moves everything waiting as one block.
   w.terminal.setReady(true);
-  ASSERT_TRUE(w.runUntil([&] { return !w.run().pending(1); }, 10000));
-  EXPECT_GE(w.run().transferred(1) - movedThen, waitingNow);
+  ASSERT_TRUE(w.runUntil([&] { return !w.run().Pending(1); }, 10000));
+  EXPECT_GE(w.run().Transferred(1) - movedThen, waitingNow);
   EXPECT_TRUE(w.runUntil([&] { return w.terminal.receivedBytes.size() == data.size(); }, 20000));
   EXPECT_EQ(w.terminal.receivedBytes, data);
-  EXPECT_DOUBLE_EQ(w.run().transferred(1), 9000);
+  EXPECT_DOUBLE_EQ(w.run().Transferred(1), 9000);
   EXPECT_EQ(w.com1.lostBytes(), 0);
   EXPECT_TRUE(w.op.messages.empty());
 }
@@ -86,17 +86,17 @@ TEST(DataPumpSim, APendingBlockStillLeavesDuringADrainButNewBytesStay) {
   ASSERT_TRUE(w.on());
   w.terminal.setReady(false);
   w.modem.send(World::pattern(5000, 5));
-  ASSERT_TRUE(w.runUntil([&] { return w.run().pending(1); }, 10000));
+  ASSERT_TRUE(w.runUntil([&] { return w.run().Pending(1); }, 10000));
   ASSERT_TRUE(w.click(World::Button::OFF));
-  const double moved = w.run().transferred(1);
+  const double moved = w.run().Transferred(1);
   const int16_t pendingBytes = w.com1.InBufferCount();
   w.terminal.setReady(true);
   // The send event of port 2 moves the pending block; what arrives afterwards stays.
-  ASSERT_TRUE(w.runUntil([&] { return !w.run().pending(1); }, 10000));
-  EXPECT_GE(w.run().transferred(1), moved + pendingBytes);
-  const double afterPending = w.run().transferred(1);
+  ASSERT_TRUE(w.runUntil([&] { return !w.run().Pending(1); }, 10000));
+  EXPECT_GE(w.run().Transferred(1), moved + pendingBytes);
+  const double afterPending = w.run().Transferred(1);
   w.advance(500);
-  EXPECT_DOUBLE_EQ(w.run().transferred(1), afterPending);
+  EXPECT_DOUBLE_EQ(w.run().Transferred(1), afterPending);
   EXPECT_EQ(w.state(), RelayState::Draining);
   ASSERT_TRUE(w.runUntil([&] { return w.state() == RelayState::Off; }, 20000));
   w.advance(10);
@@ -123,7 +123,7 @@ TEST(DataPumpSim, TheTerminalTalksToTheModemThroughTheRelay) {
   w.advance(100);
   EXPECT_EQ(std::string(w.terminal.receivedBytes.begin(), w.terminal.receivedBytes.end()),
             "\r\nCONNECT 9600\r\n");
-  EXPECT_TRUE(w.model().lamps[0][LampCD]);
+  EXPECT_TRUE(w.model().lamps(1)[LampCD]);
 }
 
 TEST(DataPumpSim, AnEventOfAClosedRelayChangesNothing) {
@@ -136,7 +136,7 @@ TEST(DataPumpSim, AnEventOfAClosedRelayChangesNothing) {
   ASSERT_TRUE(w.click(World::Button::OFF));
   w.advance(1000);
   EXPECT_EQ(w.com1.misuse() + w.com2.misuse(), 0);
-  EXPECT_FALSE(w.run().pending(1));
+  EXPECT_FALSE(w.run().Pending(1));
   EXPECT_TRUE(w.op.messages.empty());
 }
 

@@ -10,12 +10,12 @@ namespace {
 using Lamps = std::array<bool, LampCount>;
 
 Lamps lamps(const World& w, int n) {
-  return w.model().lamps[PanelModel::at(n)];
+  return w.model().lamps(n);
 }
 
 TEST(ModemLinesSim, LampsFollowTheLinesOfBothPorts) {
   World w;
-  w.settings().port(2).TrapDTR = false;
+  w.settings().COM(2).TrapDTR = false;
   ASSERT_TRUE(w.start());
   ASSERT_TRUE(w.on());
   //                RI     CD     CTS   RTS   DSR   DTR
@@ -48,16 +48,16 @@ TEST(ModemLinesSim, ARingBlinksTheRingLampTenTimesInFiveSeconds) {
     EXPECT_FALSE(lamps(w, 2)[LampRI]);  // nothing reaches port 2 without the adapter
   }
   EXPECT_EQ(seen, "*.*.*.*.*.*.*.*.*.*...");
-  EXPECT_FALSE(w.program.ring(1).enabled());
+  EXPECT_FALSE(w.program.tmrRing(1)->enabled());
 
   // A second ring while the first still blinks does not lengthen the blink.
   w.modem.ring(500);
   w.advance(1000);
   w.modem.ring(500);
   w.advance(4100);
-  EXPECT_TRUE(w.program.ring(1).enabled());
+  EXPECT_TRUE(w.program.tmrRing(1)->enabled());
   w.advance(200);  // 5.3 s after the first ring
-  EXPECT_FALSE(w.program.ring(1).enabled());
+  EXPECT_FALSE(w.program.tmrRing(1)->enabled());
 }
 
 TEST(ModemLinesSim, SwitchingOffDuringARingDarkensTheLampWithinATick) {
@@ -71,8 +71,8 @@ TEST(ModemLinesSim, SwitchingOffDuringARingDarkensTheLampWithinATick) {
   ASSERT_TRUE(w.click(World::Button::OFF));
   w.advance(250);
   EXPECT_FALSE(lamps(w, 1)[LampRI]);
-  EXPECT_FALSE(w.program.ring(1).enabled());
-  EXPECT_EQ(w.program.ringTicks(1), 0);
+  EXPECT_FALSE(w.program.tmrRing(1)->enabled());
+  EXPECT_EQ(w.program.RingTicks(1), 0);
 }
 
 TEST(ModemLinesSim, WithTheAdapterPort2SeesTheCarrierAndA750msRingPulse) {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "relay/AutoStartDialog.h"
+#include "dialogs/AutoStartDialog.h"
 #include "sim/support/World.h"
 
 namespace zelkora::sim {
@@ -24,8 +24,8 @@ const Fatal kFatal[] = {
 // A running relay between COM3 (port 1) and COM4 (port 2), data on its way both ways.
 struct Running {
   explicit Running(bool autoStart, int autoStartTime = 3) {
-    w.settings().port(1).Port = 2;
-    w.settings().port(2).Port = 3;
+    w.settings().COM(1).Port = 2;
+    w.settings().COM(2).Port = 3;
     w.settings().AutoStart = autoStart;
     w.settings().AutoStartTime = static_cast<uint8_t>(autoStartTime);
     EXPECT_TRUE(w.start());
@@ -292,7 +292,7 @@ TEST(PortFaultsSim, TrayCommandsDuringTheCountdown) {
     Running r(true);
     r.w.op.dialogScripts.push_back([&](ModalDialog& dialog) {
       r.w.advance(3000);
-      r.w.program.tray.Tray_DblClick(1);
+      r.w.program.trayMenu.Tray_DblClick(1);
       EXPECT_EQ(r.w.state(), RelayState::On);
       r.w.op.defaultDialog(dialog);
     });
@@ -308,13 +308,13 @@ TEST(PortFaultsSim, TrayCommandsDuringTheCountdown) {
     r.w.op.dialogScripts.push_back([&](ModalDialog& dialog) {
       r.w.advance(3000);
       r.w.tray.chooseNext = TrayMenuItem::mnuTrayClose;
-      r.w.program.tray.Tray_MouseDown(2);
+      r.w.program.trayMenu.Tray_MouseDown(2);
       EXPECT_TRUE(r.w.windowClosed());
       dynamic_cast<AutoStartDialog&>(dialog).cmdSTART_Click();
     });
     r.w.com1.injectEvent(comm::comEventOverrun);
     r.w.loop.settle();
-    EXPECT_TRUE(r.w.program.life.shutDownDone());
+    EXPECT_TRUE(r.w.program.startupShutdown.shutDownDone());
     EXPECT_EQ(r.w.state(), RelayState::Off);
     EXPECT_EQ(r.w.com1.opens(), 1);
     EXPECT_FALSE(r.w.com1.PortOpen());
@@ -335,7 +335,7 @@ TEST_P(FaultInsideTheOpenErrorBox, WithoutAutoStartTheOnCommandGivesUp) {
     EXPECT_FALSE(w.com1.PortOpen());
     return GetParam();
   });
-  w.program.relay.cmdON_Click();
+  w.program.relayControl.cmdON_Click();
   ASSERT_EQ(w.op.messages.size(), 2u);
   EXPECT_EQ(w.op.messages[1].title, "Фатальная ошибка порта COM2 ! Связь прервана!");
   EXPECT_EQ(w.state(), RelayState::Off);
@@ -358,7 +358,7 @@ TEST_P(FaultInsideTheOpenErrorBox, AnAutomaticRestartInsideTheBoxIsLeftAlone) {
     EXPECT_EQ(w.state(), RelayState::On);
     return GetParam();
   });
-  w.program.relay.cmdON_Click();
+  w.program.relayControl.cmdON_Click();
   EXPECT_EQ(w.op.messages.size(), 1u);
   EXPECT_EQ(w.op.dialogs.size(), 1u);
   EXPECT_EQ(w.state(), RelayState::On);

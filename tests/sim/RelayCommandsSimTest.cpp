@@ -29,13 +29,13 @@ const char* nameOf(RelayState s) {
 void bringTo(World& w, RelayState state) {
   if (state == RelayState::Off) return;
   ASSERT_TRUE(w.on());
-  if (state == RelayState::Paused) w.program.relay.cmdPause_Click();
+  if (state == RelayState::Paused) w.program.relayControl.cmdPause_Click();
   if (state == RelayState::Draining) {
     w.terminal.setReady(false);
     w.modem.send(World::pattern(200, 1));
     w.advance(500);
     ASSERT_GT(w.com2.OutBufferCount(), 0);
-    w.program.relay.cmdOFF_Click();
+    w.program.relayControl.cmdOFF_Click();
   }
   ASSERT_EQ(w.state(), state);
 }
@@ -119,8 +119,8 @@ TEST(RelayCommandsSim, EachButtonInEachStateLeadsToItsState) {
 
 TEST(RelayCommandsSim, OnConfiguresBothPortsFromTheirSettings) {
   World w;
-  w.settings().port(1) = {4, 13, 3, 0, 1, true};  // COM5, 115200, 7 bits, RTS/CTS, DTR
-  w.settings().port(2) = {7, 6, 4, 2, 0, false};  // COM8, 9600, 8 bits, 2 stop, XON/XOFF
+  w.settings().COM(1) = {4, 13, 3, 0, 1, true};  // COM5, 115200, 7 bits, RTS/CTS, DTR
+  w.settings().COM(2) = {7, 6, 4, 2, 0, false};  // COM8, 9600, 8 bits, 2 stop, XON/XOFF
   w.settings().BufSize = 6;
   ASSERT_TRUE(w.start());
   ASSERT_TRUE(w.on());
@@ -153,9 +153,9 @@ TEST(RelayCommandsSim, OnConfiguresBothPortsFromTheirSettings) {
   w.advance(5000);
   EXPECT_EQ(w.terminal.receivedBytes, down);
   EXPECT_EQ(w.modem.receivedBytes, up);
-  EXPECT_DOUBLE_EQ(w.run().transferred(1), 3000);
-  EXPECT_DOUBLE_EQ(w.run().transferred(2), 3000);
-  EXPECT_EQ(w.model().lblThrough[0], "0.003 Мб");
+  EXPECT_DOUBLE_EQ(w.run().Transferred(1), 3000);
+  EXPECT_DOUBLE_EQ(w.run().Transferred(2), 3000);
+  EXPECT_EQ(w.model().lblThrough(1), "0.003 Мб");
 }
 
 TEST(RelayCommandsSim, APortThatCannotBeOpenedIsRetriedOrGivenUp) {
@@ -211,7 +211,7 @@ TEST(RelayCommandsSim, PauseKeepsReadingIntoTheHeldOutputAndLosesNothing) {
   // the modem by RTS.
   EXPECT_TRUE(w.terminal.receivedBytes.empty());
   EXPECT_GT(w.com2.OutBufferCount(), 4096 - 2048);
-  EXPECT_TRUE(w.run().pending(1));
+  EXPECT_TRUE(w.run().Pending(1));
   EXPECT_TRUE(w.com1.holdingPeerOff());
   EXPECT_GT(w.modem.waiting(), 0u);
   ASSERT_TRUE(w.click(Button::Pause));
@@ -256,7 +256,7 @@ TEST(RelayCommandsSim, ADrainEndsWhenBothOutputBuffersAreEmpty) {
   EXPECT_EQ(w.modem.receivedBytes, World::pattern(500, 7));
   EXPECT_FALSE(w.com1.PortOpen());
   EXPECT_FALSE(w.windowClosed());
-  EXPECT_FALSE(w.program.life.shutDownDone());
+  EXPECT_FALSE(w.program.startupShutdown.shutDownDone());
 }
 
 TEST(RelayCommandsSim, ASecondPressDuringADrainDisconnectsAtOnce) {
@@ -306,8 +306,8 @@ TEST(RelayCommandsSim, CountersContinueAcrossRunsWithoutResetCounters) {
       w.advance(500);
       ASSERT_TRUE(w.click(Button::OFF));
     }
-    EXPECT_DOUBLE_EQ(w.run().transferred(1), reset ? 100 : 200);
-    EXPECT_EQ(w.model().lblThrough[0], "0.000 Мб");
+    EXPECT_DOUBLE_EQ(w.run().Transferred(1), reset ? 100 : 200);
+    EXPECT_EQ(w.model().lblThrough(1), "0.000 Мб");
   }
 }
 

@@ -5,10 +5,10 @@
 
 #include "sim/support/SimCable.h"
 #include "sim/support/SimCommPort.h"
+#include "sim/support/SimLoop.h"
 #include "sim/support/SimModem.h"
 #include "sim/support/SimTerminal.h"
 #include "sim/support/World.h"
-#include "support/SimLoop.h"
 
 namespace zelkora::sim {
 namespace {

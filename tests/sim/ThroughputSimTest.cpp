@@ -22,8 +22,8 @@ double busyShare(const SimCableEnd& end) {
 
 TEST(ThroughputSim, AMegabyteEachWayAt115200KeepsBothLinesBusy) {
   World w;
-  w.settings().port(1).Speed = 13;
-  w.settings().port(2).Speed = 13;
+  w.settings().COM(1).Speed = 13;
+  w.settings().COM(2).Speed = 13;
   // Every port event reaches the program 2 ms late, as on a busy desktop.
   w.com1.setEventLatencyUs(2000);
   w.com2.setEventLatencyUs(2000);
@@ -50,16 +50,16 @@ TEST(ThroughputSim, AMegabyteEachWayAt115200KeepsBothLinesBusy) {
   EXPECT_GE(busyShare(port2Out), 0.99);
   EXPECT_EQ(w.state(), RelayState::On);
   EXPECT_TRUE(w.op.messages.empty());
-  EXPECT_DOUBLE_EQ(w.run().transferred(1), static_cast<double>(kMegabyte));
-  EXPECT_DOUBLE_EQ(w.run().transferred(2), static_cast<double>(kMegabyte));
+  EXPECT_DOUBLE_EQ(w.run().Transferred(1), static_cast<double>(kMegabyte));
+  EXPECT_DOUBLE_EQ(w.run().Transferred(2), static_cast<double>(kMegabyte));
 }
 
 TEST(ThroughputSim, AFastModemIntoASlowPort2LosesNothingWithRtsCts) {
   World w;
-  w.settings().port(1).Speed = 13;  // 115200
-  w.settings().port(2).Speed = 6;   // 9600
-  ASSERT_EQ(w.settings().port(1).HandShake, 1);
-  ASSERT_EQ(w.settings().port(2).HandShake, 1);
+  w.settings().COM(1).Speed = 13;  // 115200
+  w.settings().COM(2).Speed = 6;   // 9600
+  ASSERT_EQ(w.settings().COM(1).HandShake, 1);
+  ASSERT_EQ(w.settings().COM(2).HandShake, 1);
   w.com1.setEventLatencyUs(2000);
   w.com2.setEventLatencyUs(2000);
   ASSERT_TRUE(w.start());

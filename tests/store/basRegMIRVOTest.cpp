@@ -15,7 +15,7 @@ class SettingsStoreTest : public ::testing::Test {
  protected:
   OfflineProgram p;
   MemoryRegistry& registry = p.registry;
-  basRegMIRVO& store = p->store;
+  basRegMIRVO& store = p->settingsStore;
 
   std::vector<std::string> writtenNames() const {
     std::vector<std::string> names;
@@ -58,7 +58,7 @@ TEST_F(SettingsStoreTest, StoredValuesOutOfRangeWrongTypeOrMissing) {
   registry.setDword(kKey, "COM1-Speed", 13);
   store.LoadSettings();
   const Settings& s = p->settings;
-  EXPECT_EQ(s.port(2).Port, 2);
+  EXPECT_EQ(s.COM(2).Port, 2);
   EXPECT_EQ(registry.dword(kKey, "COM2-Port"), 16);
   EXPECT_EQ(s.Duplex, 0);
   EXPECT_EQ(registry.type(kKey, "Duplex"), REG_DWORD);
@@ -68,7 +68,7 @@ TEST_F(SettingsStoreTest, StoredValuesOutOfRangeWrongTypeOrMissing) {
   EXPECT_EQ(s.UpdateRate, 10);
   EXPECT_FALSE(s.AutoStart);
   EXPECT_FALSE(s.FlushingBUF);
-  EXPECT_EQ(s.port(1).Speed, 13);
+  EXPECT_EQ(s.COM(1).Speed, 13);
 
   p.panel.visible = false;
   store.SaveSettings();
@@ -99,11 +99,11 @@ TEST_F(SettingsStoreTest, AdapterUseNeedsBothWaysOrOneWayFromPort1AndPortAccess)
     q.registry.setDword(kKey, "HWUse", c.storedHWUse);
     q.registry.setDword(kKey, "Duplex", c.duplex);
     q->run.IsNT = c.isNT;
-    q->store.LoadSettings();
+    q->settingsStore.LoadSettings();
     EXPECT_EQ(q->settings.HWUse, c.loaded);
     EXPECT_EQ(q.registry.dword(kKey, "HWUse"), c.storedHWUse) << "the load changes nothing";
     if (c.dialogDuplex >= 0) q->settings.Duplex = static_cast<uint8_t>(c.dialogDuplex);
-    q->store.SaveSettings();
+    q->settingsStore.SaveSettings();
     EXPECT_EQ(q.registry.dword(kKey, "HWUse"), c.saved);
   }
 }

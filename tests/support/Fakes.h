@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "model/ModalDialog.h"
+#include "model/Operator.h"
+#include "model/Panel.h"
+#include "model/PanelModel.h"
 #include "platform/DesktopAutostart.h"
 #include "platform/InstanceGuard.h"
 #include "platform/IoPorts.h"
 #include "platform/ProcessControl.h"
 #include "platform/Shell.h"
 #include "platform/SystemInfo.h"
-#include "relay/ModalDialog.h"
-#include "relay/Operator.h"
-#include "relay/Panel.h"
-#include "relay/PanelModel.h"
 
 namespace zelkora::test {
 
@@ -127,8 +127,14 @@ class FakePanel : public Panel {
     last = model;
     ++renders;
   }
+  // Counts the nesting as the real window does: usable again after the outermost end.
   void setBusy(bool busy) override {
-    enabled = !busy;
+    if (busy) {
+      ++busyDepth;
+    } else if (busyDepth > 0) {
+      --busyDepth;
+    }
+    enabled = busyDepth == 0;
     busyCalls.push_back(busy);
   }
   bool isEnabled() const override { return enabled; }
@@ -158,6 +164,7 @@ class FakePanel : public Panel {
   int unloadRequests = 0;
   Twips where{0, 0};
   Twips screen{1920 * 15, 1080 * 15};
+  int busyDepth = 0;
   std::vector<bool> busyCalls;
   std::function<void()> onUnload;  // a test wires this to the close request
 };

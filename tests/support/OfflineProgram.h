@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "relay/Program.h"
+#include "program/Program.h"
+#include "sim/support/SimLoop.h"
 #include "support/FakeDesk.h"
-#include "support/SimLoop.h"
 #include "support/Stubs.h"
 
 namespace zelkora::test {

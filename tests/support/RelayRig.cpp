@@ -87,7 +87,7 @@ void RelayRig::pointLink(int n) {
 }
 
 void RelayRig::replaceFarEnd(int n) {
-  far_[static_cast<size_t>(n - 1)] = std::make_unique<PtyPair>();
+  far_(n) = std::make_unique<PtyPair>();
   pointLink(n);
 }
 

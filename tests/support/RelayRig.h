@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "model/PortPair.h"
 #include "support/ProgramProcess.h"
 #include "support/PtyPair.h"
 
@@ -36,7 +37,7 @@ class RelayRig {
   const TempDir& home() const { return home_; }
 
   // The master of port n's cable (n is 1 or 2).
-  PtyPair& farEnd(int n) { return *far_[static_cast<size_t>(n - 1)]; }
+  PtyPair& farEnd(int n) { return *far_(n); }
   // A new cable on port n: a fresh pair, the program's link pointed at its slave.
   void replaceFarEnd(int n);
 
@@ -58,7 +59,7 @@ class RelayRig {
 
   RelayOptions options_;
   TempDir home_;
-  std::unique_ptr<PtyPair> far_[2];
+  PortPair<std::unique_ptr<PtyPair>> far_;
   ProgramProcess program_;
 };
 

@@ -9,7 +9,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "relay/Texts.h"
+#include "model/Texts.h"
 #include "ui/QtOperator.h"
 #include "ui/UiLook.h"
 

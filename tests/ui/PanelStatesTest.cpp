@@ -130,15 +130,15 @@ TEST(PanelStates, CountersShowMegabytesWithThreeDecimals) {
   UiWorld world;
   ASSERT_TRUE(world.start());
   for (const auto& [bytes, shown] : cases) {
-    world.run().transferred(1) = bytes;
-    world.run().transferred(2) = bytes / 2;
-    world.program.status.RefreshCounters(false);
+    world.run().Transferred(1) = bytes;
+    world.run().Transferred(2) = bytes / 2;
+    world.program.statusDisplay.RefreshCounters(false);
     frmMain& w = world.painted();
     EXPECT_EQ(w.findChild<QLabel*>("lblThrough1")->text().toStdString(), shown);
   }
   // The gauge tick leaves the counters alone.
-  world.run().transferred(1) = 0;
-  world.program.status.RefreshCounters(true);
+  world.run().Transferred(1) = 0;
+  world.program.statusDisplay.RefreshCounters(true);
   EXPECT_EQ(world.painted().findChild<QLabel*>("lblThrough1")->text().toStdString(),
             "12345.679 Мб");
 }

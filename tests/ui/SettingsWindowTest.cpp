@@ -16,8 +16,8 @@
 #include <QTextEdit>
 
 #include "UiWorld.h"
-#include "relay/ConnectionPage.h"
-#include "relay/InterfacePage.h"
+#include "dialogs/ConnectionPage.h"
+#include "dialogs/InterfacePage.h"
 #include "ui/frmConfig.h"
 
 namespace zelkora::test {
@@ -76,7 +76,7 @@ TEST_F(SettingsWindow, FourPagesInOrderOnTheLastPageShown) {
 
 TEST_F(SettingsWindow, LockedPortsTakePort1sValuesOnScreenAndOkStoresThem) {
   world.settings().LockPorts = true;
-  world.settings().port(2).Speed = 2;  // 600, port 1 at 9600
+  world.settings().COM(2).Speed = 2;  // 600, port 1 at 9600
   world.settings().BufSize = 0;
   start();
   const Settings before = world.settings();
@@ -93,7 +93,7 @@ TEST_F(SettingsWindow, LockedPortsTakePort1sValuesOnScreenAndOkStoresThem) {
   });
   EXPECT_EQ(world.settings(), before);
   open([&](frmConfig& w) { click(find<QPushButton>(w, "cmdOK")); });
-  EXPECT_EQ(world.settings().port(2).Speed, 6);
+  EXPECT_EQ(world.settings().COM(2).Speed, 6);
   EXPECT_EQ(world.settings().BufSize, 2);
 }
 
@@ -115,10 +115,10 @@ TEST_F(SettingsWindow, UnlockWarnsEnablesPort2AndSpeedsSuggestBuffers) {
   });
   const Settings& s = world.settings();
   EXPECT_FALSE(s.LockPorts);
-  EXPECT_EQ(s.port(1).Speed, 0);
-  EXPECT_EQ(s.port(2).Speed, 13);
+  EXPECT_EQ(s.COM(1).Speed, 0);
+  EXPECT_EQ(s.COM(2).Speed, 13);
   EXPECT_EQ(s.BufSize, 6);
-  EXPECT_EQ(s.port(1).Port, s.port(2).Port);
+  EXPECT_EQ(s.COM(1).Port, s.COM(2).Port);
   // Applied at once: the panel shows the new parameters.
   EXPECT_EQ(world.painted().findChild<QLabel*>("lblParams2")->text().toStdString(),
             "115200,8N1,H/W");
@@ -126,7 +126,7 @@ TEST_F(SettingsWindow, UnlockWarnsEnablesPort2AndSpeedsSuggestBuffers) {
 }
 
 TEST_F(SettingsWindow, EqualPortsWarnAsSoonAsTheWindowIsUp) {
-  world.settings().port(2).Port = world.settings().port(1).Port;
+  world.settings().COM(2).Port = world.settings().COM(1).Port;
   start();
   size_t warnedBefore = 0;
   open([&](frmConfig& w) {

@@ -15,8 +15,8 @@
 
 #include "UiWorld.h"
 #include "WidgetProbe.h"
-#include "relay/SplashDialog.h"
-#include "relay/Version.h"
+#include "dialogs/SplashDialog.h"
+#include "model/Version.h"
 #include "ui/LinkPanel.h"
 #include "ui/QtOperator.h"
 #include "ui/WindowSet.h"
@@ -183,7 +183,7 @@ TEST_F(AboutBox, ALinkPanelReactsToTheLeftButtonOnly) {
 TEST_F(AboutBox, TheProgramsOperatorRunsTheDialogInItsWindowUntilItCloses) {
   QtOperator op(&world.panelWindow());
   WindowSet::registerDialogs(op, world.program, world.panelWindow());
-  AboutDialog about(world.program);
+  AboutDialog about(world.program.panelCommands.aboutContext());
   bool shownWhileOpen = false;
   // The operator's click, once the box is up and its own loop runs.
   QTimer::singleShot(0, [&] {

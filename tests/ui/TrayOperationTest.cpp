@@ -182,7 +182,7 @@ TEST_F(TrayOperation, SettingsAndAboutFromTheMenuChangeWhatTheRelayDoes) {
 
 TEST_F(TrayOperation, CloseFromTheMenuEndsTheProgram) {
   menu(TrayMenuItem::mnuTrayClose);
-  EXPECT_TRUE(world.program.life.shutDownDone());
+  EXPECT_TRUE(world.program.startupShutdown.shutDownDone());
   EXPECT_FALSE(world.trayIcon().inTray());
 }
 

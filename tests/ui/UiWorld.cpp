@@ -16,8 +16,8 @@ UiWorld::UiWorld(IoPorts* parallelPort) : World(parallelPort, &front) {
   sysTray.hasNotificationArea = [] { return true; };
   mainWindow.bind(program);
   WindowSet::registerDialogs(windows_, program, mainWindow);
-  sysTray.MouseDown = [this](int button) { program.tray.Tray_MouseDown(button); };
-  sysTray.DblClick = [this](int button) { program.tray.Tray_DblClick(button); };
+  sysTray.MouseDown = [this](int button) { program.trayMenu.Tray_MouseDown(button); };
+  sysTray.DblClick = [this](int button) { program.trayMenu.Tray_DblClick(button); };
   op.defaultDialog = [this](ModalDialog& dialog) { showInWindow(dialog); };
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "support/SimLoop.h"
+#include "sim/support/SimLoop.h"
 
 namespace zelkora::sim {
 

@@ -4,7 +4,7 @@
 
 #include "platform/linux/SettingsText.h"
 
-#include "support/SimLoop.h"
+#include "sim/support/SimLoop.h"
 
 namespace zelkora::sim {
 

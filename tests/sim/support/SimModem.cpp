@@ -1,6 +1,6 @@
 #include "sim/support/SimModem.h"
 
-#include "support/SimLoop.h"
+#include "sim/support/SimLoop.h"
 
 namespace zelkora::sim {
 

@@ -32,7 +32,7 @@ World::World(IoPorts* ioPorts, const Windows* windows)
   // The window's close request: the handler may refuse; otherwise the window closes.
   panel.onUnload = [this] {
     bool cancel = false;
-    program.life.Form_QueryUnload(cancel);
+    program.startupShutdown.Form_QueryUnload(cancel);
     if (!cancel) windowClosed_ = true;
   };
 }
@@ -41,7 +41,7 @@ void World::storeSettings() {
   // The keys a previous run leaves behind, then every setting as it stands.
   registry.setDword(basRegMIRVO::SettingsPath, "NonFirstRun", 0);
   registry.setString(basRegMIRVO::RunPath, basRegMIRVO::RunValue, "");
-  program.store.SaveSettings();
+  program.settingsStore.SaveSettings();
   // Saving marks the first run as done and records the panel as it is now; put back
   // what the settings say.
   registry.setDword(basRegMIRVO::SettingsPath, "NonFirstRun", settings().NonFirstRun ? 1 : 0);
@@ -52,10 +52,10 @@ void World::storeSettings() {
 
 void World::matchDevicesToSettings() {
   for (int n = 1; n <= 2; ++n) {
-    const auto format = SimCommPort::ParseSettings(program.params.PortSettingsText(n, 1));
+    const auto format = SimCommPort::ParseSettings(program.portParameters.PortSettingsText(n, 1));
     if (format) device(n).setFormat(*format);
-    device(n).setFlowControl(settings().port(n).HandShake == 1 ? SimSerialDevice::Flow::Hardware
-                                                               : SimSerialDevice::Flow::Software);
+    device(n).setFlowControl(settings().COM(n).HandShake == 1 ? SimSerialDevice::Flow::Hardware
+                                                              : SimSerialDevice::Flow::Software);
   }
 }
 
@@ -72,11 +72,11 @@ void World::wireAdapter(SimAdapter& adapter) {
 bool World::start(const std::string& arguments) {
   storeSettings();
   matchDevicesToSettings();
-  return program.life.StartUp(arguments);
+  return program.startupShutdown.StartUp(arguments);
 }
 
 bool World::on() {
-  program.relay.cmdON_Click();
+  program.relayControl.cmdON_Click();
   return run().RelayOn;
 }
 
@@ -86,15 +86,15 @@ bool World::click(Button button) {
   switch (button) {
     case Button::ON:
       if (!m.cmdON) return false;
-      program.relay.cmdON_Click();
+      program.relayControl.cmdON_Click();
       break;
     case Button::Pause:
       if (!m.cmdPause) return false;
-      program.relay.cmdPause_Click();
+      program.relayControl.cmdPause_Click();
       break;
     case Button::OFF:
       if (!m.cmdOFF) return false;
-      program.relay.cmdOFF_Click();
+      program.relayControl.cmdOFF_Click();
       break;
   }
   return true;

@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "relay/Program.h"
+#include "program/Program.h"
 #include "sim/support/SimAdapter.h"
 #include "sim/support/SimCable.h"
 #include "sim/support/SimCommPort.h"
+#include "sim/support/SimLoop.h"
 #include "sim/support/SimModem.h"
 #include "sim/support/SimTerminal.h"
 #include "support/FakeDesk.h"
-#include "support/SimLoop.h"
 #include "support/Stubs.h"
 
 namespace zelkora::sim {
@@ -59,7 +59,7 @@ class World : public test::FakeDesk {
   Settings& settings() { return program.settings; }
   RunState& run() { return program.run; }
   RelayState state() const { return program.run.state(); }
-  const PanelModel& model() const { return program.frmMain; }
+  const PanelModel& model() const { return program.panelModel; }
   SimCommPort& port(int n) { return n == 1 ? com1 : com2; }
   // The device at the far end of port n's cable.
   SimSerialDevice& device(int n) {

@@ -20,7 +20,7 @@
 #include <ctime>
 
 #include "UiWorld.h"
-#include "relay/AutoStartDialog.h"
+#include "dialogs/AutoStartDialog.h"
 #include "support/BytePattern.h"
 #include "ui/UiLook.h"
 #include "ui/WindowSet.h"

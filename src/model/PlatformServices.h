@@ -1,0 +1,35 @@
+#pragma once
+// The platform facilities one program runs on: Linux implementations in the program,
+// test implementations in the tests.
+
+#include "platform/Clipboard.h"
+#include "platform/CommPort.h"
+#include "platform/DesktopAutostart.h"
+#include "platform/EventLoop.h"
+#include "platform/InstanceGuard.h"
+#include "platform/IoPorts.h"
+#include "platform/ProcessControl.h"
+#include "platform/Registry.h"
+#include "platform/Shell.h"
+#include "platform/SystemInfo.h"
+
+namespace zelkora {
+
+struct PlatformServices {
+  Registry& registry;
+  EventLoop& loop;
+  CommPort& com1;
+  CommPort& com2;
+  IoPorts& io;
+  ProcessControl& process;
+  SystemInfo& system;
+  InstanceGuard& instance;
+  Shell& shell;
+  DesktopAutostart& autostart;
+  Clipboard& clipboard;
+
+  // Serial port n (1 or 2).
+  CommPort& COM(int n) const { return n == 1 ? com1 : com2; }
+};
+
+}  // namespace zelkora
