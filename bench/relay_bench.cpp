@@ -2,7 +2,12 @@
 // with socat relaying the same kind of cables in the same run, at the buffer steps given.
 //
 //   relay_bench <path of zelkora> [--megabytes N] [--rounds N] [--steps 2,6] [--repeat N]
-//               [--priority 1..4]
+//               [--priority 1..4] [--line-rate SECONDS] [--trace]
+//
+// --line-rate adds a run at a serial line's pace (115200 bit/s both ways in 16-byte
+// bursts) with CPU and wake-ups per second and the bursts' latency. --trace compares the
+// program with its traffic trace on (a file in its folder) against the program without,
+// in place of socat.
 //
 // For each relay: throughput one way and both ways at once (every byte checked), the
 // round trip of one byte (port 1's far end -> port 2's far end -> back), CPU seconds per
@@ -36,126 +41,32 @@
 
 #include "platform/linux/LinuxProcessControl.h"
 #include "store/mdlProcess.h"
+#include "support/LineRate.h"
+#include "support/Process.h"
 
 namespace zelkora::bench {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr double kMB = 1024.0 * 1024.0;
 
-[[noreturn]] void Fail(const std::string& what) {
-  std::fprintf(stderr, "relay_bench: %s\n", what.c_str());
-  std::exit(1);
+using FarEnd = Cable;
+inline bool Wait(int fd, short events, Clock::time_point until) {
+  return WaitFd(fd, events, until);
 }
 
-// The far end of a cable: a pseudo-terminal master; the relay opens the slave.
-class FarEnd {
+// A relay under test as a child process, started in the scheduling class `priority` (as
+// the program's setting Priority numbers them).
+class Child : public ChildProcess {
  public:
-  FarEnd() {
-    fd_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    char name[128];
-    if (fd_ < 0 || ::grantpt(fd_) != 0 || ::unlockpt(fd_) != 0 ||
-        ::ptsname_r(fd_, name, sizeof name) != 0) {
-      Fail("no pseudo-terminal");
-    }
-    slave_ = name;
-  }
-  ~FarEnd() { ::close(fd_); }
-  FarEnd(const FarEnd&) = delete;
-  FarEnd& operator=(const FarEnd&) = delete;
-  int fd() const { return fd_; }
-  const std::string& slave() const { return slave_; }
-  // A master reads its slave's modes: raw once the relay has opened and set it up.
-  bool slaveRaw() const {
-    termios t{};
-    return ::tcgetattr(fd_, &t) == 0 && (t.c_lflag & (ICANON | ECHO)) == 0;
-  }
-
- private:
-  int fd_ = -1;
-  std::string slave_;
-};
-
-bool Wait(int fd, short events, Clock::time_point until) {
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
-    if (left.count() < 0) return false;
-    pollfd p{fd, events, 0};
-    const int r = ::poll(&p, 1, static_cast<int>(std::min<int64_t>(left.count(), 100)));
-    if (r > 0) return true;
-    if (r < 0 && errno != EINTR) return false;
-  }
-}
-
-// A relay under test as a child process: its environment is this one's with `env` on top,
-// its error output goes nowhere, and it starts in the scheduling class `priority` (as the
-// program's setting Priority numbers them). Ended with SIGTERM (then SIGKILL) when it goes.
-class Child {
- public:
-  Child(std::vector<std::string> args, const std::map<std::string, std::string>& env,
-        int priority) {
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_ = ::fork();
-    if (pid_ < 0) Fail("cannot fork");
-    if (pid_ == 0) {
-      for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
-      LinuxProcessControl().setPriorityClass(mdlProcess::ClassOf(static_cast<uint8_t>(priority)));
-      const int null = ::open("/dev/null", O_WRONLY);
-      if (null >= 0) ::dup2(null, 2);
-      ::execvp(argv[0], argv.data());
-      ::_exit(127);
-    }
-  }
-  ~Child() {
-    ::kill(pid_, SIGTERM);
-    const auto until = Clock::now() + std::chrono::seconds(10);
-    int status = 0;
-    while (::waitpid(pid_, &status, WNOHANG) == 0) {
-      if (Clock::now() > until) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, &status, 0);
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-  }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-
-  // User and system time so far, in seconds.
-  double cpuSeconds() const {
-    std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    unsigned long long utime = 0, stime = 0;
-    for (int i = 3; fields >> field; ++i) {
-      if (i == 14) utime = std::stoull(field);
-      if (i == 15) {
-        stime = std::stoull(field);
-        break;
-      }
-    }
-    return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
-  }
+  Child(std::vector<std::string> args, const std::map<std::string, std::string>& env, int priority)
+      : ChildProcess(std::move(args), env, "/dev/null", [priority] {
+          LinuxProcessControl().setPriorityClass(
+              mdlProcess::ClassOf(static_cast<uint8_t>(priority)));
+        }) {}
   // Peak resident memory in MB.
   double peakMemoryMB() const { return status("VmHWM:") / 1024.0; }
   // How often it has gone to sleep and been woken since it started.
   double wakeUps() const { return status("voluntary_ctxt_switches:"); }
-
- private:
-  double status(const std::string& field) const {
-    std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
-    std::string line;
-    while (std::getline(in, line)) {
-      if (line.rfind(field, 0) == 0) return std::stod(line.substr(field.size()));
-    }
-    return 0;
-  }
-
-  pid_t pid_ = -1;
 };
 
 std::vector<uint8_t> RandomBytes(size_t n, uint32_t seed) {
@@ -214,29 +125,12 @@ struct Figures {
   double cpuBothWays = 0;
   double wakeUpsPerMB = 0;
   double peakMB = 0;
+  // At the line rate.
+  double lineCpuMs = 0;  // CPU ms per second
+  double lineWakeUps = 0;
+  double lineMedianUs = 0;
+  double lineP99Us = 0;
 };
-
-// Sends probes from port 1's far end until they pass, then collects all of them.
-void WaitUntilRelaying(FarEnd& one, FarEnd& two) {
-  const auto until = Clock::now() + std::chrono::seconds(30);
-  while (!one.slaveRaw() || !two.slaveRaw()) {
-    if (Clock::now() > until) Fail("the relay did not open its devices");
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  size_t sent = 0, received = 0;
-  uint8_t buf[256];
-  while (received < sent || received == 0) {
-    if (Clock::now() > until) Fail("the relay does not pass data");
-    if (received == 0) {
-      const uint8_t probe = 'p';
-      if (::write(one.fd(), &probe, 1) == 1) ++sent;
-    }
-    if (Wait(two.fd(), POLLIN, std::min(until, Clock::now() + std::chrono::milliseconds(50)))) {
-      const ssize_t r = ::read(two.fd(), buf, sizeof buf);
-      if (r > 0) received += static_cast<size_t>(r);
-    }
-  }
-}
 
 // Seconds to move `bytes` from port 1 to port 2, or each way at once.
 double Transfer(FarEnd& one, FarEnd& two, size_t bytes, bool bothWays) {
@@ -281,8 +175,19 @@ std::vector<double> RoundTrips(FarEnd& one, FarEnd& two, int rounds) {
   return us;
 }
 
-Figures Measure(const Child& relay, FarEnd& one, FarEnd& two, size_t bytes, int rounds) {
-  WaitUntilRelaying(one, two);
+// What every run does: bytes each way, round trips, scheduling class of the relays.
+struct RunPlan {
+  size_t bytes = 64 << 20;
+  int rounds = 2000;
+  int priority = 3;
+  double lineRateSeconds = 0;  // 0: no run at the line rate
+  bool trace = false;          // the program writes its traffic trace
+};
+
+Figures Measure(const Child& relay, FarEnd& one, FarEnd& two, const RunPlan& plan) {
+  const size_t bytes = plan.bytes;
+  const int rounds = plan.rounds;
+  if (!WaitUntilRelaying(one, two, std::chrono::seconds(30))) Fail("the relay does not pass data");
   // What a relay does once at its start (the program lays out and paints its window) is
   // no part of the figures.
   std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -299,39 +204,27 @@ Figures Measure(const Child& relay, FarEnd& one, FarEnd& two, size_t bytes, int 
   const std::vector<double> us = RoundTrips(one, two, rounds);
   f.medianUs = us[us.size() / 2];
   f.p99Us = us[std::min(us.size() - 1, us.size() * 99 / 100)];
+  if (plan.lineRateSeconds > 0) {
+    const LineRateFigures line = MeasureLineRate(
+        one.fd(), two.fd(), plan.lineRateSeconds, [&relay] { return relay.cpuSeconds(); },
+        [&relay] { return relay.wakeUps(); });
+    if (!line.intact) Fail("bytes were lost, changed or reordered at the line rate");
+    f.lineCpuMs = line.cpuMsPerSecond;
+    f.lineWakeUps = line.wakeUpsPerSecond;
+    f.lineMedianUs = line.medianUs;
+    f.lineP99Us = line.p99Us;
+  }
   f.peakMB = relay.peakMemoryMB();
   return f;
 }
-
-std::string Dword(const std::string& name, int value) {
-  char line[80];
-  std::snprintf(line, sizeof line, "\"%s\"=dword:%08x\n", name.c_str(),
-                static_cast<unsigned>(value));
-  return line;
-}
-
-// What every run does: bytes each way, round trips, scheduling class of the relays.
-struct RunPlan {
-  size_t bytes = 64 << 20;
-  int rounds = 2000;
-  int priority = 3;
-};
 
 Figures RunProgram(const std::string& exe, int step, const RunPlan& plan) {
   FarEnd one, two;
   std::string dir = (std::filesystem::temp_directory_path() / "zelkora-bench-XXXXXX").string();
   if (::mkdtemp(dir.data()) == nullptr) Fail("mkdtemp failed");
-  // Relay on at start, no splash or first-run box; RTS/CTS, which a pseudo-terminal
-  // ignores, so that every byte value passes.
-  std::string reg = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Devodovazar\\Zelkora]\n";
-  reg += Dword("LogoType", 0) + Dword("NonFirstRun", 1) + Dword("MeON", 1) +
-         Dword("BufSize", step) + Dword("Priority", plan.priority);
-  for (const std::string p : {"COM1", "COM2"}) {
-    reg += Dword(p + "-Port", p == "COM1" ? 1 : 2) + Dword(p + "-Speed", 13) +
-           Dword(p + "-HandShake", 1);
-  }
-  reg += "\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Devodovazar\\Zelkora\\Ports]\n";
-  reg += "\"COM2\"=\"" + one.slave() + "\"\n\"COM3\"=\"" + two.slave() + "\"\n";
+  std::string extra = Dword("BufSize", step) + Dword("Priority", plan.priority);
+  if (plan.trace) extra += "\"TraceFile\"=\"" + dir + "/trace\"\n";
+  const std::string reg = RelaySettings(one.slave(), two.slave(), extra);
   std::ofstream(dir + "/registry.reg") << reg;
   Figures f;
   {
@@ -342,7 +235,7 @@ Figures RunProgram(const std::string& exe, int step, const RunPlan& plan) {
                    {"HOME", dir},
                    {"QT_QPA_PLATFORM", "offscreen"}},
                   plan.priority);
-    f = Measure(program, one, two, plan.bytes, plan.rounds);
+    f = Measure(program, one, two, plan);
   }
   std::filesystem::remove_all(dir);
   return f;
@@ -352,7 +245,7 @@ Figures RunSocat(const RunPlan& plan) {
   FarEnd one, two;
   Child socat({"socat", "-b", "8192", one.slave() + ",raw,echo=0", two.slave() + ",raw,echo=0"}, {},
               plan.priority);
-  return Measure(socat, one, two, plan.bytes, plan.rounds);
+  return Measure(socat, one, two, plan);
 }
 
 // The median of each figure over the runs.
@@ -366,15 +259,17 @@ Figures Median(std::vector<Figures> runs) {
   Figures m;
   for (double Figures::*field :
        {&Figures::oneWay, &Figures::bothWays, &Figures::medianUs, &Figures::p99Us,
-        &Figures::cpuOneWay, &Figures::cpuBothWays, &Figures::wakeUpsPerMB, &Figures::peakMB}) {
+        &Figures::cpuOneWay, &Figures::cpuBothWays, &Figures::wakeUpsPerMB, &Figures::peakMB,
+        &Figures::lineCpuMs, &Figures::lineWakeUps, &Figures::lineMedianUs, &Figures::lineP99Us}) {
     m.*field = mid(field);
   }
   return m;
 }
 
-void Print(int step, const Figures& z, const Figures& s) {
+void Print(int step, const Figures& z, const Figures& s, const char* name, const char* peer,
+           bool lineRate) {
   std::printf("\nBuffer step %d\n", step);
-  std::printf("  %-34s %10s %10s %10s\n", "", "zelkora", "socat", "ratio");
+  std::printf("  %-34s %10s %10s %10s\n", "", name, peer, "ratio");
   auto row = [](const char* what, double a, double b) {
     std::printf("  %-34s %10.2f %10.2f %10.2f\n", what, a, b, b != 0 ? a / b : 0.0);
   };
@@ -386,6 +281,12 @@ void Print(int step, const Figures& z, const Figures& s) {
   row("CPU s per 100 MB, both ways", z.cpuBothWays, s.cpuBothWays);
   row("wake-ups per MB", z.wakeUpsPerMB, s.wakeUpsPerMB);
   row("peak memory (VmHWM), MB", z.peakMB, s.peakMB);
+  if (lineRate) {
+    row("line rate: CPU ms per second", z.lineCpuMs, s.lineCpuMs);
+    row("line rate: wake-ups per second", z.lineWakeUps, s.lineWakeUps);
+    row("line rate: burst latency median, us", z.lineMedianUs, s.lineMedianUs);
+    row("line rate: burst latency p99, us", z.lineP99Us, s.lineP99Us);
+  }
 }
 
 }  // namespace
@@ -396,7 +297,7 @@ int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr,
                  "usage: %s <zelkora> [--megabytes N] [--rounds N] [--steps 2,6] [--repeat N]"
-                 " [--priority 1..4]\n",
+                 " [--priority 1..4] [--line-rate SECONDS] [--trace]\n",
                  argv[0]);
     return 2;
   }
@@ -404,10 +305,19 @@ int main(int argc, char** argv) {
   RunPlan plan;
   int repeat = 3;
   std::vector<int> steps{2, 6};
-  for (int i = 2; i + 1 < argc; i += 2) {
+  bool traceCost = false;
+  for (int i = 2; i < argc; i += 2) {
     const std::string opt = argv[i];
+    if (opt == "--trace") {
+      traceCost = true;
+      --i;
+      continue;
+    }
+    if (i + 1 >= argc) Fail("option " + opt + " wants a value");
     const std::string value = argv[i + 1];
-    if (opt == "--megabytes") {
+    if (opt == "--line-rate") {
+      plan.lineRateSeconds = std::stod(value);
+    } else if (opt == "--megabytes") {
       plan.bytes = std::stoul(value) << 20;
     } else if (opt == "--rounds") {
       plan.rounds = std::max(1, std::stoi(value));
@@ -428,14 +338,23 @@ int main(int argc, char** argv) {
       "%zu MB one way, %zu MB each way at once, %d round trips of one byte; median of %d runs;"
       " both relays at priority %d\n",
       plan.bytes >> 20, plan.bytes >> 20, plan.rounds, repeat, plan.priority);
+  if (traceCost) std::printf("the program with its traffic trace against the program without\n");
+  RunPlan traced = plan;
+  traced.trace = true;
+  // The peer: socat, or the program writing its traffic trace.
+  auto peer = [&](int step) { return traceCost ? RunProgram(exe, step, traced) : RunSocat(plan); };
   for (int step : steps) {
     std::vector<Figures> z, s;
     for (int r = 0; r < repeat; ++r) {
-      if (r % 2 == 1) s.push_back(RunSocat(plan));
+      if (r % 2 == 1) s.push_back(peer(step));
       z.push_back(RunProgram(exe, step, plan));
-      if (r % 2 == 0) s.push_back(RunSocat(plan));
+      if (r % 2 == 0) s.push_back(peer(step));
     }
-    Print(step, Median(z), Median(s));
+    if (traceCost) {
+      Print(step, Median(s), Median(z), "traced", "untraced", plan.lineRateSeconds > 0);
+    } else {
+      Print(step, Median(z), Median(s), "zelkora", "socat", plan.lineRateSeconds > 0);
+    }
   }
   return 0;
 }

@@ -14,6 +14,7 @@
 #include "platform/linux/RegistryFile.h"
 #include "platform/linux/TerminationSignals.h"
 #include "platform/linux/TermiosCommPort.h"
+#include "platform/linux/TraceWriter.h"
 #include "platform/linux/XdgAutostart.h"
 #include "platform/linux/XdgShell.h"
 #include "program/Program.h"
@@ -66,9 +67,12 @@ int main(int argc, char** argv) {
   QtOperator op(&window);
 
   // The adapter description, bytes as stored (Windows-1251); the settings dialog decodes it.
-  Program program(
-      {registry, loop, com1, com2, io, process, system, instance, shell, autostart, clipboard},
-      {op, window, tray, &WindowSet::adapterDescription});
+  auto openTrace = [](const std::string& path) -> std::unique_ptr<TrafficTrace> {
+    return std::make_unique<TraceWriter>(path);
+  };
+  Program program({registry, loop, com1, com2, io, process, system, instance, shell, autostart,
+                   clipboard, openTrace},
+                  {op, window, tray, &WindowSet::adapterDescription});
   window.bind(program);
   WindowSet::registerDialogs(op, program, window);
   tray.MouseDown = [&program](int button) { program.trayMenu.Tray_MouseDown(button); };

@@ -2,6 +2,10 @@
 // The platform facilities one program runs on: Linux implementations in the program,
 // test implementations in the tests.
 
+#include <functional>
+#include <memory>
+#include <string>
+
 #include "platform/Clipboard.h"
 #include "platform/CommPort.h"
 #include "platform/DesktopAutostart.h"
@@ -12,6 +16,7 @@
 #include "platform/Registry.h"
 #include "platform/Shell.h"
 #include "platform/SystemInfo.h"
+#include "platform/TrafficTrace.h"
 
 namespace zelkora {
 
@@ -27,6 +32,8 @@ struct PlatformServices {
   Shell& shell;
   DesktopAutostart& autostart;
   Clipboard& clipboard;
+  // Opens the traffic trace into a file; none where nothing can be traced.
+  std::function<std::unique_ptr<TrafficTrace>(const std::string& path)> openTrace = {};
 
   // Serial port n (1 or 2).
   CommPort& COM(int n) const { return n == 1 ? com1 : com2; }

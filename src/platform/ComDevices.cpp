@@ -27,14 +27,18 @@ std::string readText(Registry& registry, HKEY key, const std::string& name) {
 }
 }  // namespace
 
-std::string ComDevicePath(Registry& registry, int comNumber) {
-  const std::string name = "COM" + std::to_string(comNumber);
+std::string RegistryText(Registry& registry, const std::string& keyPath, const std::string& name) {
   HKEY key = 0;
-  std::string device;
-  if (registry.RegOpenKeyA(HKEY_LOCAL_MACHINE, PortsKey, &key) == ERROR_SUCCESS) {
-    device = readText(registry, key, name);
+  std::string text;
+  if (registry.RegOpenKeyA(HKEY_LOCAL_MACHINE, keyPath, &key) == ERROR_SUCCESS) {
+    text = readText(registry, key, name);
     registry.RegCloseKey(key);
   }
+  return text;
+}
+
+std::string ComDevicePath(Registry& registry, int comNumber) {
+  const std::string device = RegistryText(registry, PortsKey, "COM" + std::to_string(comNumber));
   if (!device.empty()) return device;
   return "/dev/ttyS" + std::to_string(comNumber - 1);
 }

@@ -19,6 +19,7 @@ Program::Program(PlatformServices platformServices, Frontend frontendParts)
                *tmrBuffers,
                *tmrFLUSH,
                {tmrRing(1).get(), tmrRing(2).get()},
+               trace,
                registryAccess,
                settingsStore,
                processPriority,

@@ -57,6 +57,9 @@ class Program {
   std::unique_ptr<Timer> tmrFLUSH;
   PortPair<std::unique_ptr<Timer>> tmrRing;
 
+  // The traffic trace: nothing is traced until start-up has opened one into it.
+  TraceSlot trace;
+
  private:
   // Declared before the modules, which are built on it.
   RelayContext context_;

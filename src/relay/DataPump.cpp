@@ -30,6 +30,7 @@ void DataPump::COM_OnComm(int n) {
     case comm::comEvDSR:
     case comm::comEvCD:
     case comm::comEvRing:
+      TraceLine(n, event);
       ctx_.modemLines.OnLineEvent(n, event);
       break;
     case comm::comEventFrame:
@@ -39,10 +40,34 @@ void DataPump::COM_OnComm(int n) {
     case comm::comEventDCB:
       ctx_.portFaults.OnFault(n, event);
       return;  // clears InEvent itself
+    case comm::comEventBreak:
+      ctx_.trace.breakReceived(n);
+      break;
     default:
+      ctx_.trace.portEvent(n, event);
       break;
   }
   r.InEvent = false;
+}
+
+void DataPump::TraceLine(int n, int event) {
+  TrafficTrace& trace = ctx_.trace;
+  if (!trace.active()) return;
+  CommPort& port = ctx_.COM(n);
+  switch (event) {
+    case comm::comEvCTS:
+      trace.lineChanged(n, TrafficTrace::Line::CTS, port.CTSHolding());
+      break;
+    case comm::comEvDSR:
+      trace.lineChanged(n, TrafficTrace::Line::DSR, port.DSRHolding());
+      break;
+    case comm::comEvCD:
+      trace.lineChanged(n, TrafficTrace::Line::CD, port.CDHolding());
+      break;
+    default:
+      trace.lineChanged(n, TrafficTrace::Line::Ring, true);
+      break;
+  }
 }
 
 void DataPump::Receive(int n) {
@@ -57,6 +82,7 @@ void DataPump::Receive(int n) {
   const std::vector<uint8_t> block = source.Input();
   source.setInBufferCount(0);
   destination.Output(block);
+  ctx_.trace.relayed(n, block);
   r.Pending(n) = false;
   r.Transferred(n) += static_cast<double>(block.size());
   ctx_.statusDisplay.RefreshCounters(false);
@@ -70,6 +96,7 @@ void DataPump::Send(int n) {
   const std::vector<uint8_t> block = source.Input();
   source.setInBufferCount(0);
   ctx_.COM(n).Output(block);
+  ctx_.trace.relayed(other, block);
   r.Pending(other) = false;
   r.Transferred(other) += static_cast<double>(block.size());
   ctx_.statusDisplay.RefreshCounters(false);

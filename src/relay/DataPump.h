@@ -18,6 +18,8 @@ class DataPump {
   bool relays(int n) const;  // whether data received on port n is relayed at all
   void Receive(int n);
   void Send(int n);
+  // A line event of port n, as the trace records it.
+  void TraceLine(int n, int event);
   RelayContext& ctx_;
 };
 

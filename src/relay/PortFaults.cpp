@@ -35,6 +35,7 @@ void PortFaults::OnFault(int n, int commEvent) {
   const std::string title =
       "Фатальная ошибка порта " + ctx_.settings.COM(n).DeviceName() + " ! Связь прервана!";
   r.LastFault = title + "\r" + message;
+  ctx_.trace.fault(n, commEvent, r.LastFault);
   ctx_.relayControl.cmdOFF_Click();
   // A drain that was started for closing has just ended the program.
   if (r.Closing) return;

@@ -12,6 +12,7 @@
 #include "model/RunState.h"
 #include "model/Settings.h"
 #include "platform/EventLoop.h"
+#include "platform/TrafficTrace.h"
 
 namespace zelkora {
 
@@ -45,6 +46,9 @@ struct RelayContext {
   Timer& tmrBuffers;
   Timer& tmrFLUSH;
   PortPair<Timer*> tmrRing;
+
+  // The traffic trace: nothing is traced until start-up has opened one into it.
+  TraceSlot& trace;
 
   // Leaf modules.
   mdlRegistry& registryAccess;

@@ -87,6 +87,8 @@ void RelayControl::cmdON_Click() {
   r.RelayOn = true;
   ctx_.COM(1).setBreak(false);
   ctx_.COM(2).setBreak(false);
+  ctx_.trace.relay(TrafficTrace::Relay::On, ctx_.settings.COM(1).DeviceName(),
+                   ctx_.settings.COM(2).DeviceName());
   ctx_.modemLines.RefreshLamps(1, false);
   ctx_.modemLines.RefreshLamps(2, false);
   ctx_.statusDisplay.RefreshStatus();
@@ -101,6 +103,7 @@ void RelayControl::cmdPause_Click() {
   PanelBusy busy(ctx_.frontend.panelWindow);
   ctx_.COM(1).setBreak(r.Paused);
   ctx_.COM(2).setBreak(r.Paused);
+  ctx_.trace.relay(r.Paused ? TrafficTrace::Relay::Pause : TrafficTrace::Relay::Resume);
   ctx_.statusDisplay.RefreshStatus();
   ctx_.statusDisplay.RefreshCounters(false);
 }
@@ -113,6 +116,7 @@ void RelayControl::cmdOFF_Click() {
     ctx_.COM(1).setBreak(false);
     ctx_.COM(2).setBreak(false);
     ctx_.tmrFLUSH.setEnabled(true);
+    ctx_.trace.relay(TrafficTrace::Relay::Drain);
     ctx_.statusDisplay.RefreshStatus();
     return;
   }
@@ -131,13 +135,32 @@ void RelayControl::tmrFLUSH_Timer() {
   }
 }
 
+void RelayControl::TraceDiscards() {
+  TrafficTrace& trace = ctx_.trace;
+  if (!trace.active()) return;
+  // What was queued for sending was relayed last; what waits in an input buffer was
+  // never relayed. Both are thrown away below.
+  for (int n = 1; n <= 2; ++n) {
+    CommPort& port = ctx_.COM(n);
+    if (port.PortOpen() && port.OutBufferCount() > 0) {
+      trace.unsent(n, static_cast<size_t>(port.OutBufferCount()));
+    }
+  }
+  for (int n = 1; n <= 2; ++n) {
+    CommPort& port = ctx_.COM(n);
+    if (port.PortOpen() && port.InBufferCount() > 0) trace.discarded(n, port.Input());
+  }
+}
+
 void RelayControl::Disconnect() {
   RunState& r = ctx_.run;
+  const bool wasOn = r.RelayOn;
   PanelBusy busy(ctx_.frontend.panelWindow);
   ctx_.tmrBuffers.setEnabled(false);
   ctx_.tmrFLUSH.setEnabled(false);
   r.RelayOn = r.Paused = r.FaultLatch = r.Draining = r.RestartRequested = false;
   ++r.RelayEpoch;
+  if (wasOn) TraceDiscards();
   for (int n = 1; n <= 2; ++n) {
     CommPort& port = ctx_.COM(n);
     ctx_.tmrRing(n)->Tag = "Stop";
@@ -147,6 +170,7 @@ void RelayControl::Disconnect() {
     port.setDTREnable(false);
     port.setPortOpen(false);
   }
+  if (wasOn) ctx_.trace.relay(TrafficTrace::Relay::Off);
   ctx_.adapter.ResetAdapter();
   ctx_.statusDisplay.RefreshCounters(true);
   ctx_.modemLines.RefreshLamps(1, true);

@@ -25,6 +25,8 @@ class RelayControl {
   // Opens port n in the break state, asking the operator on failure. False when the
   // operator cancelled or the relay was switched off while the question was open.
   bool OpenPort(int n, uint64_t epoch);
+  // Tells the trace what an off is about to throw away.
+  void TraceDiscards();
   RelayContext& ctx_;
 };
 

@@ -5,6 +5,7 @@
 #include "adapter/basHardWare.h"
 #include "dialogs/SplashDialog.h"
 #include "model/Texts.h"
+#include "platform/ComDevices.h"
 #include "relay/ModemLines.h"
 #include "relay/PanelCommands.h"
 #include "relay/PortParameters.h"
@@ -38,6 +39,7 @@ bool StartupShutdown::StartUp(const std::string& arguments) {
   r.FaultLatch = r.RelayOn = r.Paused = r.Closing = r.InEvent = r.RestartRequested = false;
   ctx_.settingsStore.LoadSettings();
   settingsLoaded_ = true;
+  OpenTrace();
   ctx_.panelCommands.Form_Activate();
   ctx_.portParameters.ApplySettings();
   ctx_.statusDisplay.RefreshCounters(false);
@@ -140,6 +142,13 @@ void StartupShutdown::ShutDown() {
   shutDownDone_ = true;
 }
 
+void StartupShutdown::OpenTrace() {
+  if (!ctx_.platform.openTrace) return;
+  const std::string path =
+      RegistryText(ctx_.platform.registry, basRegMIRVO::SettingsPath, TraceFileValue);
+  if (!path.empty()) ctx_.trace.open(ctx_.platform.openTrace(path));
+}
+
 void StartupShutdown::Terminate() {
   // The registry has already failed: nothing can be saved, and the end is a failure.
   if (ctx_.registryAccess.fatal()) ctx_.platform.process.end(1);
@@ -147,6 +156,8 @@ void StartupShutdown::Terminate() {
   r.Closing = true;
   if (r.RelayOn) ctx_.relayControl.Disconnect();
   if (settingsLoaded_) ShutDown();
+  // The process ends without unwinding: the trace is written out and closed here.
+  ctx_.trace.close();
   ctx_.platform.process.end(0);
 }
 

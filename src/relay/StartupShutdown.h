@@ -14,6 +14,8 @@ class StartupShutdown {
 
   // Whether the argument string marks an automatic start: exactly one of the six switches.
   static bool IsAutoStartSwitch(const std::string& arguments);
+  // The text value under the settings key that names the traffic trace's file.
+  static constexpr const char* TraceFileValue = "TraceFile";
 
   // Runs start-up. False when the program must not go on to its event loop: another
   // instance runs, or the program was closed while start-up waited for the operator (it
@@ -30,6 +32,8 @@ class StartupShutdown {
   bool shutDownDone() const { return shutDownDone_; }
 
  private:
+  // Opens the traffic trace when the settings name a file for it.
+  void OpenTrace();
   RelayContext& ctx_;
   bool settingsLoaded_ = false;
   bool shutDownDone_ = false;

@@ -153,14 +153,32 @@ std::string QtOperator::InputBox(const std::string& prompt, const std::string& t
   return dialog.textValue().toStdString();
 }
 
-std::unique_ptr<DialogWindow> QtOperator::windowFor(ModalDialog& dialog) const {
-  auto factory = factories_.find(dialog.kind());
+void QtOperator::setWindow(ModalDialog::Kind kind, WindowFactory factory, Lifetime lifetime) {
+  factories_[kind] = std::move(factory);
+  lifetimes_[kind] = lifetime;
+  kept_.erase(kind);
+}
+
+std::shared_ptr<DialogWindow> QtOperator::windowFor(ModalDialog& dialog) {
+  const ModalDialog::Kind kind = dialog.kind();
+  auto factory = factories_.find(kind);
   if (factory == factories_.end()) return nullptr;
-  return factory->second(dialog, owner_);
+  if (auto kept = kept_.find(kind); kept != kept_.end() && kept->second) {
+    kept->second->rebind(dialog);
+    kept->second->centreOn(owner_);
+    return kept->second;
+  }
+  // The owner deletes its child windows when it goes first.
+  std::unique_ptr<DialogWindow> made = factory->second(dialog, owner_);
+  QPointer<DialogWindow> guard(made.get());
+  std::shared_ptr<DialogWindow> window(made.release(),
+                                       [guard](DialogWindow*) { delete guard.data(); });
+  if (lifetimes_[kind] == Lifetime::Kept) kept_[kind] = window;
+  return window;
 }
 
 void QtOperator::ShowModal(ModalDialog& dialog) {
-  std::unique_ptr<DialogWindow> window = windowFor(dialog);
+  std::shared_ptr<DialogWindow> window = windowFor(dialog);
   QEventLoop loop;
   dialog.onChanged = [&] {
     if (window) window->renderLogic();

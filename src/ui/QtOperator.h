@@ -28,10 +28,16 @@ class QtOperator : public Operator {
                        const std::string& proposed) override;
   void ShowModal(ModalDialog& dialog) override;
 
+  // Whether a kind's window is made for each showing, or made once and kept for the
+  // next showings (a dialog that recurs unattended, such as the countdown after every
+  // fault: Qt's caches keep what each fresh set of styled widgets paints).
+  enum class Lifetime { PerShowing, Kept };
   // The window shown for each kind of dialog.
-  void setWindow(ModalDialog::Kind kind, WindowFactory factory) { factories_[kind] = factory; }
-  // A new window for the dialog, owned by the panel; none for a kind without one.
-  std::unique_ptr<DialogWindow> windowFor(ModalDialog& dialog) const;
+  void setWindow(ModalDialog::Kind kind, WindowFactory factory,
+                 Lifetime lifetime = Lifetime::PerShowing);
+  // The window for the dialog, owned by the panel: a new one, or the kind's kept window
+  // bound to this dialog and centred again; none for a kind without one.
+  std::shared_ptr<DialogWindow> windowFor(ModalDialog& dialog);
 
   // Fills a box for the message: title, text with its line breaks, icon, buttons with
   // Russian captions; returns the answer of each button.
@@ -50,6 +56,8 @@ class QtOperator : public Operator {
   std::vector<QPointer<QWidget>> open_;  // the windows of the dialogs open now, innermost last
   EscapeGuard escapeGuard_;
   std::map<ModalDialog::Kind, WindowFactory> factories_;
+  std::map<ModalDialog::Kind, Lifetime> lifetimes_;
+  std::map<ModalDialog::Kind, std::shared_ptr<DialogWindow>> kept_;
 };
 
 }  // namespace zelkora

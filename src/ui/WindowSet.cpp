@@ -40,9 +40,13 @@ void WindowSet::registerDialogs(QtOperator& op, Program&, frmMain&) {
   op.setWindow(ModalDialog::Kind::Config, [](ModalDialog& logic, QWidget* owner) {
     return std::make_unique<frmConfig>(static_cast<ConfigDialog&>(logic), owner);
   });
-  op.setWindow(ModalDialog::Kind::AutoStart, [](ModalDialog& logic, QWidget* owner) {
-    return std::make_unique<frmAutoStart>(static_cast<AutoStartDialog&>(logic), owner);
-  });
+  // A fault may come every few hours for weeks: one countdown window serves them all.
+  op.setWindow(
+      ModalDialog::Kind::AutoStart,
+      [](ModalDialog& logic, QWidget* owner) {
+        return std::make_unique<frmAutoStart>(static_cast<AutoStartDialog&>(logic), owner);
+      },
+      QtOperator::Lifetime::Kept);
 }
 
 std::string WindowSet::adapterDescription() {

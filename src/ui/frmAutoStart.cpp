@@ -12,8 +12,7 @@ namespace zelkora {
 
 // As with the panel, the 349 x 136 of the look is the client area: the progress bar
 // ends at y 133 and the fault text at x 348.
-frmAutoStart::frmAutoStart(AutoStartDialog& logic, QWidget* owner)
-    : DialogWindow(logic, owner), countdown_(logic) {
+frmAutoStart::frmAutoStart(AutoStartDialog& logic, QWidget* owner) : DialogWindow(logic, owner) {
   setObjectName("frmAutoStart");
   // No close box, no minimise or maximise box: the two buttons answer.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -47,15 +46,15 @@ frmAutoStart::frmAutoStart(AutoStartDialog& logic, QWidget* owner)
   proTime_->setRange(0, 100);
   proTime_->setTextVisible(false);
   proTime_->setStyleSheet(UiLook::gaugeCss(false));
-  connect(cmdSTART, &QPushButton::clicked, this, [this] { countdown_.cmdSTART_Click(); });
-  connect(cmdSTOP, &QPushButton::clicked, this, [this] { countdown_.cmdSTOP_Click(); });
+  connect(cmdSTART, &QPushButton::clicked, this, [this] { countdown().cmdSTART_Click(); });
+  connect(cmdSTOP, &QPushButton::clicked, this, [this] { countdown().cmdSTOP_Click(); });
   centreOn(owner);
 }
 
 void frmAutoStart::renderLogic() {
-  lblLastError_->setText(UiLook::displayText(countdown_.lblLastError));
-  lblTime_->setText(UiLook::displayText(countdown_.lblTime));
-  proTime_->setValue(static_cast<int>(std::lround(countdown_.proTime)));
+  lblLastError_->setText(UiLook::displayText(countdown().lblLastError));
+  lblTime_->setText(UiLook::displayText(countdown().lblTime));
+  proTime_->setValue(static_cast<int>(std::lround(countdown().proTime)));
 }
 
 }  // namespace zelkora

@@ -1,5 +1,6 @@
 #pragma once
-// The countdown window after a fatal port fault; it renders the countdown logic.
+// The countdown window after a fatal port fault; it renders the countdown logic. One
+// window serves every fault of a run (see WindowSet).
 
 #include "dialogs/AutoStartDialog.h"
 #include "ui/DialogWindow.h"
@@ -17,7 +18,7 @@ class frmAutoStart : public DialogWindow {
   void renderLogic() override;
 
  private:
-  AutoStartDialog& countdown_;
+  AutoStartDialog& countdown() { return static_cast<AutoStartDialog&>(logic()); }
   QLabel* lblLastError_;
   QLabel* lblTime_;
   QProgressBar* proTime_;

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -169,8 +170,13 @@ void frmMain::buildButtons() {
   cmdPause_ = relayButton(72, "cmdPause", "Пауза");
   cmdPause_->setText("| |");
   cmdPause_->setFont(UiLook::arial(16, true));
-  cmdPause_->setStyleSheet(
-      "QPushButton { color: rgb(128,0,0); } QPushButton:disabled { color: rgb(192,160,160); }");
+  // A palette set once, not a style sheet: a style sheet gives the button a new palette
+  // at every change of its enabled state, and Qt's pixmap cache keeps the button's
+  // pictures painted with each of them, so that every relay on and off cost memory.
+  QPalette pauseColours = cmdPause_->palette();
+  pauseColours.setColor(QPalette::ButtonText, QColor(128, 0, 0));
+  pauseColours.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(192, 160, 160));
+  cmdPause_->setPalette(pauseColours);
   cmdOFF_ = relayButton(140, "cmdOFF", "Слив/Стоп/Стоп Слива");
   cmdOFF_->setIcon(UiLook::symbol(UiLook::Symbol::Stop));
 

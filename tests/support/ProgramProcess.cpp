@@ -1,5 +1,6 @@
 #include "support/ProgramProcess.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -58,9 +59,16 @@ void ProgramProcess::start(const std::vector<std::string>& arguments) {
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   status_.reset();
-  if (::posix_spawn(&pid_, executable_.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) {
-    throw std::runtime_error("cannot start " + executable_);
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  if (!errorFile.empty()) {
+    ::posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                       0644);
   }
+  const int failed =
+      ::posix_spawn(&pid_, executable_.c_str(), &actions, nullptr, argv.data(), envp.data());
+  ::posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0) throw std::runtime_error("cannot start " + executable_);
 }
 
 bool ProgramProcess::running() {

@@ -26,6 +26,8 @@ class ProgramProcess {
   ~ProgramProcess();
 
   std::map<std::string, std::string> environment;
+  // Where its standard error goes (a file created afresh); the test's own when empty.
+  std::string errorFile;
   std::string registryPath() const { return environment.at("ZELKORA_REGISTRY"); }
 
   void start(const std::vector<std::string>& arguments = {});

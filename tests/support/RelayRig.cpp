@@ -56,6 +56,13 @@ std::string RelayRig::SettingsText(const RelayOptions& options, const std::strin
   text += Dword("BufSize", options.bufSize);
   text += Dword("AutoStart", options.autoStart ? 1 : 0);
   text += Dword("AutoStartTime", options.autoStartTime);
+  if (!options.traceFile.empty()) text += "\"TraceFile\"=\"" + options.traceFile + "\"\n";
+  if (options.panelAtTopLeft) {
+    text += Dword("CplON", 1);
+    text += Dword("SaveCplON", 0);
+    text += Dword("PosMainX", 0);
+    text += Dword("PosMainY", 0);
+  }
   // Port 1 is COM2, port 2 is COM3. 115200 bit/s means nothing to a pseudo-terminal; the
   // flow control does: XON/XOFF would take 0x11 and 0x13 out of the data, while RTS/CTS
   // has no lines to act on there and lets every byte through.

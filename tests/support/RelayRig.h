@@ -20,7 +20,9 @@ struct RelayOptions {
   int duplex = 0;   // 0 both ways, 1 port 1 -> port 2 only, 2 port 2 -> port 1 only
   int bufSize = 2;  // buffer step 0..6
   bool autoStart = false;
-  int autoStartTime = 1;  // countdown of 5 s per step
+  int autoStartTime = 1;        // countdown of 5 s per step
+  std::string traceFile = {};   // the settings' TraceFile; no trace when empty
+  bool panelAtTopLeft = false;  // the panel shown at start, at the screen's top left corner
 };
 
 class RelayRig {

@@ -260,6 +260,35 @@ TEST_F(Countdown, StartButtonRestartsAtOnceAndTheEndOfTheTimeToo) {
   EXPECT_EQ(world.state(), RelayState::On);
 }
 
+// Faults recur unattended: each one shows the same window with its own fault and a full
+// countdown, and leaves no window behind.
+TEST_F(Countdown, OneWindowServesEveryFault) {
+  std::vector<const DialogWindow*> windows;
+  std::vector<std::string> faults, firstTimes;
+  auto script = [&](ModalDialog&, DialogWindow& window) {
+    windows.push_back(&window);
+    faults.push_back(text(window, "lblLastError"));
+    firstTimes.push_back(text(window, "lblTime"));
+    EXPECT_EQ(window.findChild<QProgressBar*>("proTime")->value(), 0);
+  };
+  const int topLevel = static_cast<int>(QApplication::topLevelWidgets().size());
+  world.onDialog(script);
+  world.com1.injectEvent(comm::comEventFrame);
+  world.advance(20000);
+  ASSERT_EQ(world.state(), RelayState::On);
+  world.onDialog(script);
+  world.com2.injectEvent(comm::comEventOverrun);
+  world.advance(20000);
+  ASSERT_EQ(world.state(), RelayState::On);
+
+  ASSERT_EQ(windows.size(), 2u);
+  EXPECT_EQ(windows[0], windows[1]);
+  EXPECT_EQ(faults[1],
+            "Фатальная ошибка порта COM3 ! Связь прервана!\nПроизошла перегрузка порта !");
+  EXPECT_EQ(firstTimes, (std::vector<std::string>(2, "15 секунд\nдо Автоперезапуска")));
+  EXPECT_LE(static_cast<int>(QApplication::topLevelWidgets().size()), topLevel + 1);
+}
+
 TEST_F(Countdown, ClosingItAnyOtherWayLeavesTheRelayOff) {
   world.onDialog([&](ModalDialog&, DialogWindow& window) { window.close(); });
   world.com1.injectEvent(comm::comEventFrame);

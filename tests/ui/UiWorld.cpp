@@ -41,7 +41,7 @@ bool UiWorld::press(const char* name) {
 }
 
 void UiWorld::showInWindow(ModalDialog& dialog) {
-  std::unique_ptr<DialogWindow> shown = windows_.windowFor(dialog);
+  std::shared_ptr<DialogWindow> shown = windows_.windowFor(dialog);
   if (!shown) {
     ADD_FAILURE() << "no window for a dialog of kind " << static_cast<int>(dialog.kind());
     return;

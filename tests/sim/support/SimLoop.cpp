@@ -75,6 +75,12 @@ SimLoop::~SimLoop() {
   for (SimTimer* t : timers_) t->detach();
 }
 
+size_t SimLoop::runningTimers() const {
+  size_t running = 0;
+  for (const SimTimer* t : timers_) running += t->enabled() ? 1 : 0;
+  return running;
+}
+
 std::unique_ptr<Timer> SimLoop::createTimer() {
   return std::make_unique<SimTimer>(*this);
 }

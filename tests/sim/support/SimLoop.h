@@ -47,6 +47,9 @@ class SimLoop : public EventLoop {
   // Runs what is due now, posted calls included.
   void settle() { advanceUs(0); }
   size_t pendingEvents() const { return agenda_.size(); }
+  // Timers that exist, and those of them that run.
+  size_t timers() const { return timers_.size(); }
+  size_t runningTimers() const;
 
  private:
   class SimTimer;
