@@ -218,9 +218,18 @@ QPushButton* frmMain::button(const char* name) const {
   return findChild<QPushButton*>(name);
 }
 
+// A render after a quiet spell paints at once (a gauge tick of an idle relay wakes the
+// program once, not twice); renders that follow within kRepaintMs of a paint are gathered
+// into one repaint at the end of that time.
 void frmMain::render(const PanelModel& model) {
   model_ = &model;
-  if (!repaint_->isActive()) repaint_->start();
+  if (repaint_->isActive()) return;
+  const qint64 since = sincePaint_.isValid() ? sincePaint_.elapsed() : kRepaintMs;
+  if (since >= kRepaintMs) {
+    paintModel();
+  } else {
+    repaint_->start(static_cast<int>(kRepaintMs - since));
+  }
 }
 
 void frmMain::flush() {
@@ -235,6 +244,7 @@ void frmMain::showEvent(QShowEvent* event) {
 
 void frmMain::paintModel() {
   if (model_ == nullptr) return;
+  sincePaint_.restart();
   const PanelModel& m = *model_;
   const QString caption = QString::fromStdString(m.caption);
   if (windowTitle() != caption) setWindowTitle(caption);

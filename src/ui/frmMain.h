@@ -8,6 +8,7 @@
 // (lblCOMS) and y 179 (fraX), so nothing less would hold them. The window manager's
 // frame and caption lie outside it.
 
+#include <QElapsedTimer>
 #include <QWidget>
 #include <array>
 
@@ -69,6 +70,7 @@ class frmMain : public QWidget, public Panel {
   Program* program_ = nullptr;
   const PanelModel* model_ = nullptr;
   QTimer* repaint_ = nullptr;
+  QElapsedTimer sincePaint_;
   int busy_ = 0;
   int shownIcon_ = 0;
   int shownPointSize_ = 0;

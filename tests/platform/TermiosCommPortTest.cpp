@@ -302,8 +302,10 @@ TEST_F(TermiosCommPortTest, BytesHandedToTheFarEndSurviveTheClose) {
   ASSERT_TRUE(port.setPortOpen(true));
   const std::vector<uint8_t> bytes = bytePattern(2000);
   port.Output(bytes);
-  ASSERT_EQ(port.OutBufferCount(), 0);  // all taken by the kernel at once
-  port.setOutBufferCount(0);            // what the relay does before it closes
+  // All taken by the kernel at once; the count reads so once the send event said it.
+  ASSERT_TRUE(loop.runUntil([&] { return port.OutBufferCount() == 0; }, kWaitMs));
+  EXPECT_EQ(count(comm::comEvSend), 1);
+  port.setOutBufferCount(0);  // what the relay does before it closes
   port.setPortOpen(false);
   EXPECT_EQ(receiveAtFarEnd(2000), bytes);
 }

@@ -43,7 +43,7 @@ TEST(SettingsText, ReadsSpeedDataAndStopBits) {
 // What a freshly opened terminal looks like: cooked, echoing, 38400 7E1 with flow control.
 TermiosImage cookedTerminal() {
   TermiosImage t;
-  t.iflag = ICRNL | IXON | IXANY | BRKINT | INPCK | ISTRIP | IMAXBEL;
+  t.iflag = ICRNL | IXON | IXANY | BRKINT | INPCK | ISTRIP | IMAXBEL | IGNPAR;
   t.oflag = OPOST | ONLCR;
   t.cflag = B38400 | CS7 | PARENB | PARODD | CRTSCTS | HUPCL;
   t.lflag = ICANON | ECHO | ECHOE | ISIG | IEXTEN;
@@ -83,7 +83,7 @@ TEST(TermiosSettings, TranslatesLineAndFlowControl) {
     EXPECT_EQ(t.ispeed, line.baud);
     // Raw: nothing translated, echoed or interpreted; reads wait for a byte, no timer.
     EXPECT_EQ(t.cflag & (CREAD | CLOCAL), static_cast<uint32_t>(CREAD | CLOCAL));
-    EXPECT_EQ(t.iflag & (ICRNL | IXANY | BRKINT | INPCK | ISTRIP | IMAXBEL), 0u);
+    EXPECT_EQ(t.iflag & (ICRNL | IXANY | BRKINT | INPCK | ISTRIP | IMAXBEL | IGNPAR), 0u);
     EXPECT_NE(t.iflag & IGNBRK, 0u);
     EXPECT_EQ(t.oflag & OPOST, 0u);
     EXPECT_EQ(t.lflag & (ICANON | ECHO | ECHOE | ISIG | IEXTEN), 0u);
@@ -117,6 +117,29 @@ TEST(TermiosSettings, JudgesWhetherTheDeviceTookTheSettings) {
   TermiosImage noHardwareFlow = wanted;
   noHardwareFlow.cflag &= ~static_cast<uint32_t>(CRTSCTS);
   EXPECT_FALSE(TermiosSettings::took(wanted, noHardwareFlow));
+}
+
+// A closing port gives the device its own settings back, but never changes the speed or the
+// framing under characters the transmitter still sends.
+TEST(TermiosSettings, GivesTheFoundSettingsBackWithoutGarblingTheLastCharacters) {
+  const TermiosImage found = cookedTerminal();
+  const TermiosImage now =
+      TermiosSettings::configure(found, *LineSettings::parse("115200,N,7,2"), comm::comRTS);
+  ASSERT_NE(now.ospeed, found.ospeed);
+
+  const TermiosImage idle = TermiosSettings::restoring(found, now, true);
+  EXPECT_EQ(idle.cflag, found.cflag);
+  EXPECT_EQ(idle.ospeed, found.ospeed);
+  EXPECT_EQ(idle.lflag, found.lflag);
+
+  const TermiosImage sending = TermiosSettings::restoring(found, now, false);
+  EXPECT_EQ(sending.cflag, now.cflag);
+  EXPECT_EQ(sending.ispeed, now.ispeed);
+  EXPECT_EQ(sending.ospeed, now.ospeed);
+  EXPECT_EQ(sending.iflag, found.iflag);  // echo, line editing, flow: as found
+  EXPECT_EQ(sending.oflag, found.oflag);
+  EXPECT_EQ(sending.lflag, found.lflag);
+  EXPECT_EQ(sending.cc, found.cc);
 }
 
 }  // namespace

@@ -133,7 +133,7 @@ TEST(AdapterSim, IgnoreRunsTheRelayWithoutTheAdapter) {
 TEST(AdapterSim, PortFaultInAPauseReportsOnlyTheFault) {
   AdapterWorld a;
   ASSERT_TRUE(a.start());
-  AfterWrite(a.adapter, 6, [&] { a.w.com2.injectEvent(comm::comEventFrame); });
+  AfterWrite(a.adapter, 6, [&] { a.w.fault(2, comm::comEventFrame); });
   EXPECT_FALSE(a.w.on());
   ASSERT_EQ(a.w.op.messages.size(), 1u);
   EXPECT_EQ(a.w.op.messages[0].title, "Фатальная ошибка порта COM3 ! Связь прервана!");
@@ -153,7 +153,7 @@ TEST(AdapterSim, CountdownRestartInsideAPauseDetectsAfreshAndRelays) {
   size_t faultAt = 0;
   AfterWrite(a.adapter, 14, [&] {
     faultAt = a.adapter.traffic.size();
-    a.w.com1.injectEvent(comm::comEventOverrun);
+    a.w.fault(1, comm::comEventOverrun);
   });
   a.w.on();
   ASSERT_NE(faultAt, 0u);
@@ -197,8 +197,7 @@ TEST_P(AdapterSimModes, RingBlinksBothLampsAndPulsesPort2UnlessCarrierOnly) {
   AdapterWorld a(mode);
   ASSERT_TRUE(a.start());
   ASSERT_TRUE(a.w.on());
-  a.w.modem.ring(1000);
-  a.w.loop.settle();
+  ASSERT_GE(a.w.ringAndWait(1000), 0);
   const int64_t ringAt = a.w.loop.nowMs();
   std::string lamp1, lamp2, ringLampBit;
   std::vector<int64_t> edges;
@@ -236,7 +235,7 @@ TEST(AdapterSim, SwitchingOffDuringARingLowersEverythingAtOnce) {
   ASSERT_TRUE(a.start());
   ASSERT_TRUE(a.w.on());
   a.w.modem.setCarrier(true);
-  a.w.modem.ring(1000);
+  ASSERT_GE(a.w.ringAndWait(1000), 0);
   a.w.advance(300);
   ASSERT_TRUE(a.terminalSees(Signal::RI));
   ASSERT_TRUE(a.lamp(1, LampRI));

@@ -22,7 +22,7 @@ struct Closing {
     w.terminal.setReady(false);
     w.modem.send(World::pattern(bytes, 1));
     w.advance(static_cast<int64_t>(bytes) * 2);
-    ASSERT_EQ(w.com2.OutBufferCount(), static_cast<int16_t>(bytes));
+    ASSERT_EQ(w.unsent(2), bytes);
   }
   bool ended() const { return w.windowClosed() && w.program.startupShutdown.shutDownDone(); }
   World w;
@@ -120,8 +120,8 @@ TEST_P(CloseQuestion, PausesWhileAskingAndActsOnTheAnswer) {
     EXPECT_EQ(m.icon, MsgIcon::Question);
     EXPECT_EQ(m.buttons, MsgButtons::OKCancel);
     EXPECT_EQ(c.w.state(), RelayState::Paused);
-    EXPECT_TRUE(c.w.com1.breakHeld());
-    EXPECT_TRUE(c.w.com2.breakHeld());
+    EXPECT_TRUE(c.w.breakHeld(1));
+    EXPECT_TRUE(c.w.breakHeld(2));
     // The relay keeps reading while the question is open.
     const double before = c.w.run().Transferred(2);
     c.w.terminal.send(World::pattern(100, 2));
@@ -136,7 +136,7 @@ TEST_P(CloseQuestion, PausesWhileAskingAndActsOnTheAnswer) {
     EXPECT_FALSE(closed);
     EXPECT_FALSE(c.w.run().Closing);
     EXPECT_EQ(c.w.state(), row.pausedBefore ? RelayState::Paused : RelayState::On);
-    EXPECT_EQ(c.w.com2.breakHeld(), row.pausedBefore);
+    EXPECT_EQ(c.w.breakHeld(2), row.pausedBefore);
     return;
   }
   if (!row.flushing) {
@@ -147,8 +147,8 @@ TEST_P(CloseQuestion, PausesWhileAskingAndActsOnTheAnswer) {
   // OK with a drain: it starts from the paused state and takes both ports out of the break.
   EXPECT_FALSE(closed);
   EXPECT_EQ(c.w.state(), RelayState::Draining);
-  EXPECT_FALSE(c.w.com1.breakHeld());
-  EXPECT_FALSE(c.w.com2.breakHeld());
+  EXPECT_FALSE(c.w.breakHeld(1));
+  EXPECT_FALSE(c.w.breakHeld(2));
   c.w.terminal.setReady(true);
   EXPECT_TRUE(c.w.runUntil([&] { return c.ended(); }, 5000));
   c.w.advance(10);
@@ -171,14 +171,14 @@ TEST(CloseRequestSim, AFaultDuringTheDrainForClosingEndsTheProgramSilently) {
     c.queueHeldData();
     ASSERT_FALSE(c.w.requestClose());
     ASSERT_EQ(c.w.state(), RelayState::Draining);
-    c.w.com1.injectEvent(comm::comEventOverrun);
+    c.w.fault(1, comm::comEventOverrun);
     c.w.loop.settle();
     EXPECT_TRUE(c.ended());
     EXPECT_EQ(c.w.state(), RelayState::Off);
     EXPECT_TRUE(c.w.op.messages.empty());
     EXPECT_TRUE(c.w.op.dialogs.empty());
     EXPECT_FALSE(c.w.tray.inTray());
-    EXPECT_EQ(c.w.com1.opens(), 1);
+    EXPECT_EQ(c.w.uart(1).opens(), 1);
   }
 }
 
@@ -187,7 +187,7 @@ TEST(CloseRequestSim, AFaultWhileTheQuestionIsOpenLeavesAStoppedRelayToClose) {
     Closing c(true, true, true);
     ASSERT_TRUE(c.w.on());
     c.w.op.messageScripts.push_back([&](const Message&) {
-      c.w.com2.injectEvent(comm::comEventFrame);
+      c.w.fault(2, comm::comEventFrame);
       c.w.advance(100);  // the fault message is answered inside
       return answer;
     });
@@ -196,7 +196,7 @@ TEST(CloseRequestSim, AFaultWhileTheQuestionIsOpenLeavesAStoppedRelayToClose) {
     EXPECT_EQ(c.w.state(), RelayState::Off);
     EXPECT_EQ(closed, answer == MsgAnswer::OK);
     EXPECT_EQ(c.w.com1.misuse() + c.w.com2.misuse(), 0);
-    EXPECT_EQ(c.w.com1.opens(), 1);
+    EXPECT_EQ(c.w.uart(1).opens(), 1);
   }
 }
 

@@ -8,49 +8,64 @@
 namespace zelkora::sim {
 namespace {
 
-// Duplex n lets only port n's data through; the other port's bytes are never read.
-class OneWay : public ::testing::TestWithParam<int> {
+// Duplex n lets only port n's data through; the other port's bytes are never read. The
+// excluded port's input buffer fills, then the kernel's buffer below it.
+class OneWay : public ::testing::TestWithParam<std::tuple<int, World::Driver>> {
  protected:
   void SetUp() override {
     w.settings().Duplex = static_cast<uint8_t>(passing);
     ASSERT_TRUE(w.start());
     ASSERT_TRUE(w.on());
   }
-  const int passing = GetParam();
+  const int passing = std::get<0>(GetParam());
   const int excluded = 3 - passing;
-  World w;
+  World w{nullptr, nullptr, std::get<1>(GetParam())};
 };
 
 TEST_P(OneWay, OnlyThatDirectionPassesAndTheExcludedSideIsHeldOff) {
   EXPECT_EQ(w.model().pipe1TO2, passing == 1);
   EXPECT_EQ(w.model().pipe2TO1, passing == 2);
   w.device(passing).send(World::pattern(5000, 1));
-  w.device(excluded).send(World::pattern(5000, 2));
-  w.advance(10000);
+  w.device(excluded).send(World::pattern(10000, 2));
+  w.advance(12000);
   EXPECT_EQ(w.device(excluded).receivedBytes, World::pattern(5000, 1));
   EXPECT_TRUE(w.device(passing).receivedBytes.empty());
-  // With RTS/CTS the excluded port fills and holds its device off; nothing is lost.
-  EXPECT_TRUE(w.port(excluded).holdingPeerOff());
-  EXPECT_GT(w.port(excluded).InBufferCount(), 1700);
+  // With RTS/CTS the excluded port fills and holds its device off; nothing is lost, and
+  // however long it stays so, no fault is raised.
+  EXPECT_TRUE(w.uart(excluded).throttled());
+  EXPECT_EQ(w.port(excluded).InBufferCount(), 2048);
   EXPECT_GT(w.device(excluded).waiting(), 0u);
-  EXPECT_EQ(w.port(excluded).lostBytes(), 0);
+  w.advance(600000);
+  EXPECT_EQ(w.uart(excluded).droppedInput(), 0);
   EXPECT_DOUBLE_EQ(w.run().Transferred(excluded), 0);
   EXPECT_EQ(w.state(), RelayState::On);
+  EXPECT_TRUE(w.op.messages.empty());
 }
 
+// The kernel drops what its full buffer cannot take and counts it; the port looks at the
+// counters while it does not read, and the fault follows within a tenth of a second.
 TEST_P(OneWay, AnExcludedDeviceThatIgnoresFlowControlOverflowsTheInputBuffer) {
   w.device(excluded).setFlowControl(SimSerialDevice::Flow::None);
-  w.device(excluded).send(World::pattern(3000, 3));
-  w.advance(4000);
+  w.device(excluded).send(World::pattern(8000, 3));
+  ASSERT_TRUE(w.runUntil([&] { return w.uart(excluded).droppedInput() > 0; }, 10000));
+  const int64_t droppedAt = w.loop.nowMs();
+  ASSERT_TRUE(w.runUntil([&] { return !w.op.messages.empty(); }, 1000));
+  EXPECT_LE(w.loop.nowMs() - droppedAt, 100);
   EXPECT_EQ(w.state(), RelayState::Off);
   ASSERT_EQ(w.op.messages.size(), 1u);
   EXPECT_EQ(w.op.messages[0].text, "Произошло переполнение буфера приема !");
   EXPECT_EQ(w.op.messages[0].title, std::string("Фатальная ошибка порта ") +
                                         (excluded == 1 ? "COM2" : "COM3") + " ! Связь прервана!");
-  EXPECT_GT(w.port(excluded).lostBytes(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Directions, OneWay, ::testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(Directions, OneWay,
+                         ::testing::Combine(::testing::Values(1, 2),
+                                            ::testing::Values(World::Driver::Uart16550,
+                                                              World::Driver::UsbSerial)),
+                         [](const auto& p) {
+                           return "Port" + std::to_string(std::get<0>(p.param)) + "Passes" +
+                                  World::NameOf(std::get<1>(p.param));
+                         });
 
 TEST(DataPumpSim, AFullDestinationKeepsTheBlockPendingAndMovesItInOrderWithWhatCameLater) {
   World w;
@@ -76,7 +91,7 @@ TEST(DataPumpSim, AFullDestinationKeepsTheBlockPendingAndMovesItInOrderWithWhatC
   EXPECT_TRUE(w.runUntil([&] { return w.terminal.receivedBytes.size() == data.size(); }, 20000));
   EXPECT_EQ(w.terminal.receivedBytes, data);
   EXPECT_DOUBLE_EQ(w.run().Transferred(1), 9000);
-  EXPECT_EQ(w.com1.lostBytes(), 0);
+  EXPECT_EQ(w.uart(1).droppedInput(), 0);
   EXPECT_TRUE(w.op.messages.empty());
 }
 

@@ -39,8 +39,7 @@ TEST(ModemLinesSim, ARingBlinksTheRingLampTenTimesInFiveSeconds) {
   World w;
   ASSERT_TRUE(w.start());
   ASSERT_TRUE(w.on());
-  w.modem.ring(2000);
-  w.loop.settle();
+  EXPECT_EQ(w.ringAndWait(2000), 2000);  // a 16550 tells of the ring when it ends
   std::string seen;
   for (int tick = 0; tick < 22; ++tick) {
     w.advance(250);
@@ -51,12 +50,12 @@ TEST(ModemLinesSim, ARingBlinksTheRingLampTenTimesInFiveSeconds) {
   EXPECT_FALSE(w.program.tmrRing(1)->enabled());
 
   // A second ring while the first still blinks does not lengthen the blink.
-  w.modem.ring(500);
+  ASSERT_EQ(w.ringAndWait(500), 500);
   w.advance(1000);
   w.modem.ring(500);
   w.advance(4100);
   EXPECT_TRUE(w.program.tmrRing(1)->enabled());
-  w.advance(200);  // 5.3 s after the first ring
+  w.advance(200);  // 5.3 s after the first ring's report
   EXPECT_FALSE(w.program.tmrRing(1)->enabled());
 }
 
@@ -65,7 +64,7 @@ TEST(ModemLinesSim, SwitchingOffDuringARingDarkensTheLampWithinATick) {
   w.settings().FlushingBUF = false;
   ASSERT_TRUE(w.start());
   ASSERT_TRUE(w.on());
-  w.modem.ring(1000);
+  ASSERT_GE(w.ringAndWait(1000), 0);
   w.advance(260);
   ASSERT_TRUE(lamps(w, 1)[LampRI]);
   ASSERT_TRUE(w.click(World::Button::OFF));
@@ -93,11 +92,12 @@ TEST(ModemLinesSim, WithTheAdapterPort2SeesTheCarrierAndA750msRingPulse) {
   EXPECT_TRUE(w.com2.CDHolding());
   EXPECT_TRUE(w.terminal.end().input(Signal::CD));
 
-  // RI towards port 2 rises at the first ring tick and falls three ticks later.
+  // RI towards port 2 rises at the first ring tick after the report and falls three
+  // ticks later.
   std::vector<int64_t> edges;
+  ASSERT_GE(w.ringAndWait(1000), 0);
   const int64_t ringAt = w.loop.nowMs();
   bool last = false;
-  w.modem.ring(1000);
   for (int ms = 0; ms < 6000; ms += 10) {
     w.advance(10);
     const bool now = w.terminal.end().input(Signal::RI);

@@ -23,7 +23,9 @@ const Fatal kFatal[] = {
 
 // A running relay between COM3 (port 1) and COM4 (port 2), data on its way both ways.
 struct Running {
-  explicit Running(bool autoStart, int autoStartTime = 3) {
+  explicit Running(bool autoStart, int autoStartTime = 3,
+                   World::Driver driver = World::Driver::Uart16550)
+      : w(nullptr, nullptr, driver) {
     w.settings().COM(1).Port = 2;
     w.settings().COM(2).Port = 3;
     w.settings().AutoStart = autoStart;
@@ -38,18 +40,6 @@ struct Running {
     return std::string("Фатальная ошибка порта ") + (n == 1 ? "COM3" : "COM4") +
            " ! Связь прервана!";
   }
-  // Data still passes both ways.
-  void expectRelaying() {
-    w.advance(1000);  // what was on its way has arrived
-    ASSERT_EQ(w.modem.waiting() + w.terminal.waiting(), 0u);
-    const size_t down = w.terminal.receivedBytes.size();
-    const size_t up = w.modem.receivedBytes.size();
-    w.modem.send(World::pattern(100, 3));
-    w.terminal.send(World::pattern(100, 4));
-    w.advance(1000);
-    EXPECT_EQ(w.terminal.receivedBytes.size(), down + 100);
-    EXPECT_EQ(w.modem.receivedBytes.size(), up + 100);
-  }
   World w;
 };
 
@@ -63,7 +53,7 @@ TEST(PortFaultsSim, AFatalErrorWithoutAutoStartStopsTheRelayAndReportsThePort) {
         closedWhileShown = !r.w.com1.PortOpen() && !r.w.com2.PortOpen() && !r.w.run().FaultLatch;
         return MsgAnswer::OK;
       });
-      r.w.port(n).injectEvent(fatal.code);
+      r.w.fault(n, fatal.code);
       r.w.loop.settle();
       ASSERT_EQ(r.w.op.messages.size(), 1u);
       const Message& m = r.w.op.messages[0];
@@ -76,7 +66,7 @@ TEST(PortFaultsSim, AFatalErrorWithoutAutoStartStopsTheRelayAndReportsThePort) {
       r.w.advance(120000);
       EXPECT_EQ(r.w.state(), RelayState::Off);
       EXPECT_TRUE(r.w.model().cmdON);
-      EXPECT_EQ(r.w.com1.opens(), 1);
+      EXPECT_EQ(r.w.uart(1).opens(), 1);
       EXPECT_TRUE(r.w.op.dialogs.empty());
     }
   }
@@ -109,15 +99,15 @@ TEST(PortFaultsSim, WithAutoStartTheDialogCountsDownFifteenSecondsAndRestarts) {
       EXPECT_EQ(d.lblTime, "Автоперезапуск !");
       EXPECT_EQ(r.w.state(), RelayState::Off);  // switched on once the dialog is gone
     });
-    r.w.port(n).injectEvent(fatal.code);
+    r.w.fault(n, fatal.code);
     r.w.loop.settle();
     EXPECT_EQ(r.w.loop.nowMs() - faultAt, 15000);
     EXPECT_EQ(r.w.op.dialogs, std::vector<ModalDialog::Kind>{ModalDialog::Kind::AutoStart});
     EXPECT_TRUE(r.w.op.messages.empty());
     EXPECT_EQ(r.w.state(), RelayState::On);
-    EXPECT_EQ(r.w.com1.opens(), 2);
-    EXPECT_EQ(r.w.com2.opens(), 2);
-    r.expectRelaying();
+    EXPECT_EQ(r.w.uart(1).opens(), 2);
+    EXPECT_EQ(r.w.uart(2).opens(), 2);
+    r.w.expectRelaying();
     n = 3 - n;
   }
 }
@@ -136,7 +126,7 @@ TEST(PortFaultsSim, TheCountdownLastsFiveSecondsPerStep) {
       r.w.op.defaultDialog(dialog);
     });
     const int64_t faultAt = r.w.loop.nowMs();
-    r.w.com2.injectEvent(comm::comEventFrame);
+    r.w.fault(2, comm::comEventFrame);
     r.w.loop.settle();
     EXPECT_EQ(first, row.first);
     EXPECT_EQ(r.w.loop.nowMs() - faultAt, row.ms);
@@ -151,7 +141,7 @@ TEST(PortFaultsSim, StopCancelsTheRestartAndStartRestartsAtOnce) {
       r.w.advance(5000);
       dynamic_cast<AutoStartDialog&>(dialog).cmdSTOP_Click();
     });
-    r.w.com1.injectEvent(comm::comEventOverrun);
+    r.w.fault(1, comm::comEventOverrun);
     r.w.loop.settle();
     EXPECT_EQ(r.w.state(), RelayState::Off);
     EXPECT_TRUE(r.w.model().cmdON);
@@ -167,11 +157,11 @@ TEST(PortFaultsSim, StopCancelsTheRestartAndStartRestartsAtOnce) {
       r.w.advance(2000);
       dynamic_cast<AutoStartDialog&>(dialog).cmdSTART_Click();
     });
-    r.w.com1.injectEvent(comm::comEventOverrun);
+    r.w.fault(1, comm::comEventOverrun);
     r.w.loop.settle();
     EXPECT_EQ(r.w.loop.nowMs() - faultAt, 2000);
     EXPECT_EQ(r.w.state(), RelayState::On);
-    r.expectRelaying();
+    r.w.expectRelaying();
   }
   {
     // Closed in another way (the system's close keystroke): no restart.
@@ -180,25 +170,26 @@ TEST(PortFaultsSim, StopCancelsTheRestartAndStartRestartsAtOnce) {
       r.w.advance(3000);
       dialog.Form_QueryUnload();
     });
-    r.w.com1.injectEvent(comm::comEventOverrun);
+    r.w.fault(1, comm::comEventOverrun);
     r.w.loop.settle();
     r.w.advance(60000);
     EXPECT_EQ(r.w.state(), RelayState::Off);
   }
 }
 
+// The harmless errors the port on Linux raises; the others the control names are in the
+// relay's own tests.
 TEST(PortFaultsSim, HarmlessErrorsLeaveTheRelayRunning) {
-  for (int code : {comm::comEventBreak, comm::comEventCTSTO, comm::comEventDSRTO,
-                   comm::comEventCDTO, comm::comEventRxParity, 1234}) {
+  for (int code : {comm::comEventBreak, comm::comEventRxParity}) {
     SCOPED_TRACE(code);
     for (int n = 1; n <= 2; ++n) {
       Running r(false);
-      r.w.port(n).injectEvent(code);
+      ASSERT_TRUE(r.w.fault(n, code));
       r.w.loop.settle();
       EXPECT_EQ(r.w.state(), RelayState::On);
       EXPECT_FALSE(r.w.run().InEvent);
       EXPECT_TRUE(r.w.op.messages.empty());
-      r.expectRelaying();
+      r.w.expectRelaying();
     }
   }
 }
@@ -206,13 +197,13 @@ TEST(PortFaultsSim, HarmlessErrorsLeaveTheRelayRunning) {
 TEST(PortFaultsSim, OnlyTheFirstOfTwoFaultsIsHandled) {
   for (bool autoStart : {false, true}) {
     Running r(autoStart);
-    r.w.com1.injectEvent(comm::comEventFrame);
-    r.w.com2.injectEvent(comm::comEventOverrun);
+    r.w.fault(1, comm::comEventFrame);
+    r.w.fault(2, comm::comEventOverrun);
     r.w.loop.settle();
     if (autoStart) {
       EXPECT_EQ(r.w.op.dialogs.size(), 1u);
       EXPECT_EQ(r.w.state(), RelayState::On);
-      EXPECT_EQ(r.w.com2.opens(), 2);
+      EXPECT_EQ(r.w.uart(2).opens(), 2);
     } else {
       ASSERT_EQ(r.w.op.messages.size(), 1u);
       EXPECT_EQ(r.w.op.messages[0].title, r.titleOf(1));
@@ -224,13 +215,13 @@ TEST(PortFaultsSim, OnlyTheFirstOfTwoFaultsIsHandled) {
 TEST(PortFaultsSim, EveryFaultAfterARestartCountsDownAgain) {
   Running r(true);
   for (int round = 1; round <= 3; ++round) {
-    r.w.port(round % 2 + 1).injectEvent(comm::comEventDCB);
+    r.w.fault(round % 2 + 1, comm::comEventDCB);
     r.w.loop.settle();
     EXPECT_EQ(r.w.op.dialogs.size(), static_cast<size_t>(round));
     EXPECT_EQ(r.w.state(), RelayState::On);
     r.w.advance(10000);
   }
-  r.expectRelaying();
+  r.w.expectRelaying();
 }
 
 TEST(PortFaultsSim, RealLineFaultsAreReportedToo) {
@@ -245,11 +236,11 @@ TEST(PortFaultsSim, RealLineFaultsAreReportedToo) {
     EXPECT_EQ(r.w.op.messages[0].text, "Произошла ошибка синхронизации !");
   }
   {
-    // Port 2's device goes away: the restart cannot open it, the operator cancels, and no
-    // further attempt is made.
-    Running r(true);
+    // Port 2's USB adapter is pulled out: the restart cannot open it, the operator
+    // cancels, and no further attempt is made.
+    Running r(true, 3, World::Driver::UsbSerial);
     r.w.op.messageScripts.push_back([](const Message&) { return MsgAnswer::Cancel; });
-    r.w.com2.vanish();
+    r.w.usb(2).unplug();
     r.w.loop.settle();
     ASSERT_EQ(r.w.op.messages.size(), 1u);
     EXPECT_EQ(r.w.op.messages[0].title, "Ошибка при открытии порта COM4");
@@ -276,12 +267,12 @@ TEST(PortFaultsSim, AFaultStopsAPausedOrDrainingRelayAtOnce) {
         ASSERT_TRUE(r.w.click(World::Button::Pause));
       }
       ASSERT_GT(r.w.com2.OutBufferCount(), 0);
-      r.w.com1.injectEvent(comm::comEventFrame);
+      r.w.fault(1, comm::comEventFrame);
       r.w.loop.settle();
-      EXPECT_EQ(r.w.com2.opens(), autoStart ? 2 : 1);
+      EXPECT_EQ(r.w.uart(2).opens(), autoStart ? 2 : 1);
       EXPECT_EQ(r.w.state(), autoStart ? RelayState::On : RelayState::Off);
       EXPECT_FALSE(r.w.program.tmrFLUSH->enabled());
-      EXPECT_FALSE(r.w.com2.breakHeld());
+      EXPECT_FALSE(r.w.breakHeld(2));
     }
   }
 }
@@ -296,11 +287,11 @@ TEST(PortFaultsSim, TrayCommandsDuringTheCountdown) {
       EXPECT_EQ(r.w.state(), RelayState::On);
       r.w.op.defaultDialog(dialog);
     });
-    r.w.com1.injectEvent(comm::comEventOverrun);
+    r.w.fault(1, comm::comEventOverrun);
     r.w.loop.settle();
     EXPECT_EQ(r.w.state(), RelayState::On);
-    EXPECT_EQ(r.w.com1.opens(), 2);
-    r.expectRelaying();
+    EXPECT_EQ(r.w.uart(1).opens(), 2);
+    r.w.expectRelaying();
   }
   {
     // Closed through the tray: the program ends and is not switched on again.
@@ -312,11 +303,11 @@ TEST(PortFaultsSim, TrayCommandsDuringTheCountdown) {
       EXPECT_TRUE(r.w.windowClosed());
       dynamic_cast<AutoStartDialog&>(dialog).cmdSTART_Click();
     });
-    r.w.com1.injectEvent(comm::comEventOverrun);
+    r.w.fault(1, comm::comEventOverrun);
     r.w.loop.settle();
     EXPECT_TRUE(r.w.program.startupShutdown.shutDownDone());
     EXPECT_EQ(r.w.state(), RelayState::Off);
-    EXPECT_EQ(r.w.com1.opens(), 1);
+    EXPECT_EQ(r.w.uart(1).opens(), 1);
     EXPECT_FALSE(r.w.com1.PortOpen());
   }
 }
@@ -326,11 +317,11 @@ class FaultInsideTheOpenErrorBox : public ::testing::TestWithParam<MsgAnswer> {}
 
 TEST_P(FaultInsideTheOpenErrorBox, WithoutAutoStartTheOnCommandGivesUp) {
   World w;
-  w.com2.unavailable = {3};
+  w.uart(2).setBusy(true);
   ASSERT_TRUE(w.start());
   w.op.messageScripts.push_back([&](const Message& m) {
     EXPECT_EQ(m.title, "Ошибка при открытии порта COM3");
-    w.com1.injectEvent(comm::comEventDCB);
+    w.fault(1, comm::comEventDCB);
     w.advance(1000);  // the fault is handled while the box is up
     EXPECT_FALSE(w.com1.PortOpen());
     return GetParam();
@@ -340,7 +331,7 @@ TEST_P(FaultInsideTheOpenErrorBox, WithoutAutoStartTheOnCommandGivesUp) {
   EXPECT_EQ(w.op.messages[1].title, "Фатальная ошибка порта COM2 ! Связь прервана!");
   EXPECT_EQ(w.state(), RelayState::Off);
   EXPECT_FALSE(w.com1.PortOpen());
-  EXPECT_EQ(w.com1.opens(), 1);
+  EXPECT_EQ(w.uart(1).opens(), 1);
   EXPECT_EQ(w.com1.misuse() + w.com2.misuse(), 0);
   EXPECT_TRUE(w.panel.isEnabled());
   EXPECT_TRUE(w.model().cmdON);
@@ -349,11 +340,11 @@ TEST_P(FaultInsideTheOpenErrorBox, WithoutAutoStartTheOnCommandGivesUp) {
 TEST_P(FaultInsideTheOpenErrorBox, AnAutomaticRestartInsideTheBoxIsLeftAlone) {
   World w;
   w.settings().AutoStart = true;
-  w.com2.unavailable = {3};
+  w.uart(2).setBusy(true);
   ASSERT_TRUE(w.start());
   w.op.messageScripts.push_back([&](const Message&) {
-    w.com1.injectEvent(comm::comEventDCB);
-    w.com2.unavailable.clear();  // the device is free by the time of the restart
+    w.fault(1, comm::comEventDCB);
+    w.uart(2).setBusy(false);  // the device is free by the time of the restart
     w.advance(20000);
     EXPECT_EQ(w.state(), RelayState::On);
     return GetParam();
@@ -362,10 +353,10 @@ TEST_P(FaultInsideTheOpenErrorBox, AnAutomaticRestartInsideTheBoxIsLeftAlone) {
   EXPECT_EQ(w.op.messages.size(), 1u);
   EXPECT_EQ(w.op.dialogs.size(), 1u);
   EXPECT_EQ(w.state(), RelayState::On);
-  EXPECT_EQ(w.com1.opens(), 2);
-  EXPECT_EQ(w.com2.opens(), 1);
-  EXPECT_FALSE(w.com1.breakHeld());
-  EXPECT_FALSE(w.com2.breakHeld());
+  EXPECT_EQ(w.uart(1).opens(), 2);
+  EXPECT_EQ(w.uart(2).opens(), 1);
+  EXPECT_FALSE(w.breakHeld(1));
+  EXPECT_FALSE(w.breakHeld(2));
   EXPECT_EQ(w.com1.misuse() + w.com2.misuse(), 0);
   EXPECT_TRUE(w.panel.isEnabled());
   w.modem.send(World::pattern(100, 5));

@@ -107,8 +107,8 @@ TEST(RelayCommandsSim, EachButtonInEachStateLeadsToItsState) {
     EXPECT_EQ(w.com1.PortOpen(), open);
     EXPECT_EQ(w.com2.PortOpen(), open);
     // Both transmit lines are held in the break state exactly while paused.
-    EXPECT_EQ(w.com1.breakHeld(), row.to == RelayState::Paused);
-    EXPECT_EQ(w.com2.breakHeld(), row.to == RelayState::Paused);
+    EXPECT_EQ(w.breakHeld(1), row.to == RelayState::Paused);
+    EXPECT_EQ(w.breakHeld(2), row.to == RelayState::Paused);
     EXPECT_EQ(w.modem.breakOn, row.to == RelayState::Paused);
     EXPECT_EQ(w.program.tmrFLUSH->enabled(), row.to == RelayState::Draining);
     EXPECT_EQ(w.program.tmrBuffers->enabled(), open);
@@ -126,14 +126,14 @@ TEST(RelayCommandsSim, OnConfiguresBothPortsFromTheirSettings) {
   ASSERT_TRUE(w.on());
   EXPECT_EQ(w.com1.commPort(), 5);
   EXPECT_EQ(w.com1.settings(), "115200,N,7,1");
-  EXPECT_EQ(w.com1.handshaking(), comm::comRTS);
+  EXPECT_EQ(w.uart(1).handshaking(), comm::comRTS);
   EXPECT_TRUE(w.modem.dtrFromPort());
   EXPECT_TRUE(w.modem.rtsFromPort());
   EXPECT_EQ(w.com2.commPort(), 8);
   EXPECT_EQ(w.com2.settings(), "9600,N,8,2");
-  EXPECT_EQ(w.com2.handshaking(), comm::comXOnXoff);
+  EXPECT_EQ(w.uart(2).handshaking(), comm::comXOnXoff);
   EXPECT_FALSE(w.terminal.end().input(Signal::DSR));  // port 2's DTR low
-  EXPECT_EQ(w.com2.inBufferSize(), 16384);
+  EXPECT_EQ(w.com2.InBufferSize(), 16384);
   EXPECT_EQ(w.com2.OutBufferSize(), 32767);
   EXPECT_EQ(w.model().lblON.text, "9600");
 
@@ -163,7 +163,7 @@ TEST(RelayCommandsSim, APortThatCannotBeOpenedIsRetriedOrGivenUp) {
     // Cancel closes port 1 again and leaves the relay off.
     World w;
     w.settings().MeON = true;
-    w.com2.unavailable = {3};
+    w.uart(2).setBusy(true);
     w.op.messageScripts.push_back([](const Message&) { return MsgAnswer::Cancel; });
     ASSERT_TRUE(w.start());
     ASSERT_EQ(w.op.messages.size(), 1u);
@@ -178,7 +178,7 @@ TEST(RelayCommandsSim, APortThatCannotBeOpenedIsRetriedOrGivenUp) {
   {
     // Retry after the device was freed: the relay comes on normally, port 1 open all along.
     World w;
-    w.com2.unavailable = {3};
+    w.uart(2).setBusy(true);
     ASSERT_TRUE(w.start());
     w.op.messageScripts.push_back([&](const Message&) {
       w.advance(2000);
@@ -186,13 +186,13 @@ TEST(RelayCommandsSim, APortThatCannotBeOpenedIsRetriedOrGivenUp) {
       return MsgAnswer::Retry;
     });
     w.op.messageScripts.push_back([&](const Message&) {
-      w.com2.unavailable.clear();
+      w.uart(2).setBusy(false);
       return MsgAnswer::Retry;
     });
     EXPECT_TRUE(w.on());
     EXPECT_EQ(w.op.messages.size(), 2u);
-    EXPECT_EQ(w.com1.opens(), 1);
-    EXPECT_FALSE(w.com2.breakHeld());
+    EXPECT_EQ(w.uart(1).opens(), 1);
+    EXPECT_FALSE(w.breakHeld(2));
     w.modem.send(World::pattern(100, 12));
     w.advance(500);
     EXPECT_EQ(w.terminal.receivedBytes, World::pattern(100, 12));
@@ -212,12 +212,12 @@ TEST(RelayCommandsSim, PauseKeepsReadingIntoTheHeldOutputAndLosesNothing) {
   EXPECT_TRUE(w.terminal.receivedBytes.empty());
   EXPECT_GT(w.com2.OutBufferCount(), 4096 - 2048);
   EXPECT_TRUE(w.run().Pending(1));
-  EXPECT_TRUE(w.com1.holdingPeerOff());
+  EXPECT_TRUE(w.uart(1).throttled());
   EXPECT_GT(w.modem.waiting(), 0u);
   ASSERT_TRUE(w.click(Button::Pause));
   EXPECT_TRUE(w.runUntil([&] { return w.terminal.receivedBytes.size() == data.size(); }, 60000));
   EXPECT_EQ(w.terminal.receivedBytes, data);
-  EXPECT_EQ(w.com1.lostBytes(), 0);
+  EXPECT_EQ(w.uart(1).droppedInput(), 0);
   EXPECT_TRUE(w.op.messages.empty());
 }
 
@@ -231,8 +231,8 @@ TEST(RelayCommandsSim, ADrainEndsWhenBothOutputBuffersAreEmpty) {
   w.modem.send(World::pattern(1000, 6));
   w.terminal.send(World::pattern(500, 7));
   w.advance(2000);
-  ASSERT_EQ(w.com2.OutBufferCount(), 1000);
-  ASSERT_EQ(w.com1.OutBufferCount(), 500);
+  ASSERT_EQ(w.unsent(2), 1000u);
+  ASSERT_EQ(w.unsent(1), 500u);
   ASSERT_TRUE(w.click(Button::OFF));
   EXPECT_EQ(w.state(), RelayState::Draining);
   EXPECT_EQ(w.model().lblON.text, "Слив...");
@@ -243,11 +243,11 @@ TEST(RelayCommandsSim, ADrainEndsWhenBothOutputBuffersAreEmpty) {
   EXPECT_EQ(w.com1.InBufferCount(), 50);
 
   w.terminal.setReady(true);
-  EXPECT_TRUE(w.runUntil([&] { return w.com2.OutBufferCount() == 0; }, 3000));
+  EXPECT_TRUE(w.runUntil([&] { return w.unsent(2) == 0; }, 3000));
   w.advance(200);
   EXPECT_EQ(w.state(), RelayState::Draining);  // port 1 still has its 500 bytes
   w.modem.setCTS(true);
-  ASSERT_TRUE(w.runUntil([&] { return w.com1.OutBufferCount() == 0; }, 3000));
+  ASSERT_TRUE(w.runUntil([&] { return w.unsent(1) == 0; }, 3000));
   const int64_t emptied = w.loop.nowMs();
   ASSERT_TRUE(w.runUntil([&] { return w.state() == RelayState::Off; }, 1000));
   EXPECT_LE(w.loop.nowMs() - emptied, 25);
@@ -269,12 +269,15 @@ TEST(RelayCommandsSim, ASecondPressDuringADrainDisconnectsAtOnce) {
   ASSERT_TRUE(w.click(Button::OFF));
   w.advance(500);
   ASSERT_EQ(w.state(), RelayState::Draining);
+  const size_t inHardware = w.uart(2).heldByHardware();
   ASSERT_TRUE(w.click(Button::OFF));
   EXPECT_EQ(w.state(), RelayState::Off);
   EXPECT_FALSE(w.com2.PortOpen());
   w.terminal.setReady(true);
   w.advance(2000);
-  EXPECT_TRUE(w.terminal.receivedBytes.empty());  // the queued data was discarded
+  // What the port and the kernel held was discarded; what the UART's own FIFO held goes
+  // out as it does on a real port.
+  EXPECT_EQ(w.terminal.receivedBytes, World::pattern(inHardware, 9));
   EXPECT_FALSE(w.program.tmrFLUSH->enabled());
 }
 
@@ -285,10 +288,10 @@ TEST(RelayCommandsSim, ADrainStartedWhilePausedSendsAgain) {
   ASSERT_TRUE(w.click(Button::Pause));
   w.modem.send(World::pattern(300, 10));
   w.advance(1000);
-  ASSERT_EQ(w.com2.OutBufferCount(), 300);
+  ASSERT_EQ(w.unsent(2), 300u);
   ASSERT_TRUE(w.click(Button::OFF));
-  EXPECT_FALSE(w.com1.breakHeld());
-  EXPECT_FALSE(w.com2.breakHeld());
+  EXPECT_FALSE(w.breakHeld(1));
+  EXPECT_FALSE(w.breakHeld(2));
   EXPECT_TRUE(w.runUntil([&] { return w.state() == RelayState::Off; }, 2000));
   w.advance(10);
   EXPECT_EQ(w.terminal.receivedBytes, World::pattern(300, 10));

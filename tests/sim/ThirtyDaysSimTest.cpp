@@ -95,17 +95,16 @@ TEST(ThirtyDaysSim, NothingIsLostMiscountedOrLeftBehind) {
       const uint64_t epoch = w.run().RelayEpoch;
       switch (faults % 4) {
         case 0:
-          w.com1.injectEvent(comm::comEventFrame);
+          w.fault(1, comm::comEventFrame);
           break;
         case 1:
-          w.com2.injectEvent(comm::comEventOverrun);
+          w.fault(2, comm::comEventOverrun);
           break;
         case 2:
-          w.com1.injectEvent(comm::comEventRxOver);
+          w.fault(1, comm::comEventRxOver);
           break;
         case 3:
-          w.com2.vanish();
-          w.loop.callAfterMs(5000, [&w] { w.com2.comeBack(); });
+          w.fault(2, comm::comEventDCB);  // the device hung up
           break;
       }
       ++faults;
@@ -167,8 +166,7 @@ TEST(ThirtyDaysSim, NothingIsLostMiscountedOrLeftBehind) {
     EXPECT_FLOAT_EQ(atEnd.in(n).max, atStart.in(n).max);
     EXPECT_FLOAT_EQ(atEnd.out(n).max, atStart.out(n).max);
   }
-  EXPECT_EQ(w.com1.lostBytes() + w.com2.lostBytes(), 0);
-  EXPECT_EQ(w.com1.droppedBytes() + w.com2.droppedBytes(), 0);
+  EXPECT_EQ(w.uart(1).droppedInput() + w.uart(2).droppedInput(), 0);
 }
 
 }  // namespace

@@ -25,8 +25,8 @@ TEST(ThroughputSim, AMegabyteEachWayAt115200KeepsBothLinesBusy) {
   w.settings().COM(1).Speed = 13;
   w.settings().COM(2).Speed = 13;
   // Every port event reaches the program 2 ms late, as on a busy desktop.
-  w.com1.setEventLatencyUs(2000);
-  w.com2.setEventLatencyUs(2000);
+  w.uart(1).setWakeLatencyUs(2000);
+  w.uart(2).setWakeLatencyUs(2000);
   ASSERT_TRUE(w.start());
   ASSERT_TRUE(w.on());
   const std::vector<uint8_t> down = World::pattern(kMegabyte, 1);
@@ -60,8 +60,8 @@ TEST(ThroughputSim, AFastModemIntoASlowPort2LosesNothingWithRtsCts) {
   w.settings().COM(2).Speed = 6;   // 9600
   ASSERT_EQ(w.settings().COM(1).HandShake, 1);
   ASSERT_EQ(w.settings().COM(2).HandShake, 1);
-  w.com1.setEventLatencyUs(2000);
-  w.com2.setEventLatencyUs(2000);
+  w.uart(1).setWakeLatencyUs(2000);
+  w.uart(2).setWakeLatencyUs(2000);
   ASSERT_TRUE(w.start());
   ASSERT_TRUE(w.on());
   const std::vector<uint8_t> data = World::pattern(kMegabyte, 3);
@@ -69,8 +69,7 @@ TEST(ThroughputSim, AFastModemIntoASlowPort2LosesNothingWithRtsCts) {
   ASSERT_TRUE(
       w.runUntil([&] { return w.terminal.receivedBytes.size() == kMegabyte; }, 1200 * 1000));
   EXPECT_TRUE(w.terminal.receivedBytes == data);
-  EXPECT_EQ(w.com1.lostBytes(), 0);
-  EXPECT_EQ(w.com2.droppedBytes(), 0);
+  EXPECT_EQ(w.uart(1).droppedInput(), 0);
   EXPECT_TRUE(w.op.messages.empty());
   EXPECT_EQ(w.state(), RelayState::On);
   const SimCableEnd& port2Out = w.korvaneLine.end(0);

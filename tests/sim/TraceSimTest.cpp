@@ -34,7 +34,7 @@ TEST_F(TraceSim, BlocksLinesPauseAndWhatAnOffThrowsAway) {
   w.modem.send(there);
   w.terminal.send(back);
   w.advance(5000);
-  w.modem.ring(1000);
+  w.modem.ring(50);  // a 16550 tells of a ring when it ends
   w.advance(100);
   ASSERT_TRUE(w.click(World::Button::Pause));
   // Relayed into port 2's output, which the break holds: thrown away at the off.
@@ -63,19 +63,25 @@ TEST_F(TraceSim, BytesADrainDoesNotTakeAreDiscarded) {
   ASSERT_EQ(w.state(), RelayState::Draining);
   w.terminal.send(World::pattern(30, 5));  // not taken while draining
   w.advance(200);
+  // What the UART's FIFO holds is no longer the port's: it goes out after the close.
+  const std::string unsent = "unsent 2 " + std::to_string(100 - w.uart(2).heldByHardware());
   ASSERT_TRUE(w.click(World::Button::OFF));  // the drain abandoned
-  EXPECT_EQ(trace->events, (Strings{"on COM2 COM3", "2 CTS off", "drain", "unsent 2 100",
-                                    "discarded 2 30", "off"}));
+  EXPECT_EQ(trace->events,
+            (Strings{"on COM2 COM3", "2 CTS off", "drain", unsent, "discarded 2 30", "off"}));
   EXPECT_EQ(trace->thrownAway[1], World::pattern(30, 5));
 }
 
 TEST_F(TraceSim, FaultWithItsCodeAndTextBeforeTheOff) {
-  w.com2.injectEvent(comm::comEventBreak);
-  w.com1.injectEvent(comm::comEventRxParity);
-  w.com2.injectEvent(comm::comEventOverrun);
+  // The break is counted; port 2 tells of it with the next character it reads.
+  ASSERT_TRUE(w.fault(2, comm::comEventBreak));
+  w.terminal.send({'x'});
   w.advance(100);
-  EXPECT_EQ(trace->events,
-            (Strings{"on COM2 COM3", "2 break", "1 event 1009", "2 fault 1006", "off"}));
+  ASSERT_TRUE(w.fault(1, comm::comEventRxParity));
+  w.advance(100);
+  ASSERT_TRUE(w.fault(2, comm::comEventOverrun));
+  w.advance(100);
+  EXPECT_EQ(trace->events, (Strings{"on COM2 COM3", "2 break", "1 event 1009", "2 fault 1006",
+                                    "discarded 2 1", "off"}));
   ASSERT_EQ(trace->faultTexts.size(), 1u);
   EXPECT_EQ(trace->faultTexts[0],
             "Фатальная ошибка порта COM3 ! Связь прервана!\rПроизошла перегрузка порта !");

@@ -233,7 +233,7 @@ TEST_F(Countdown, ShowsTheFaultAndTheSecondsLeftAndStopsOnItsStopButton) {
     window.findChild<QPushButton*>("cmdSTOP")->click();
     EXPECT_TRUE(dialog.closed());
   });
-  world.com1.injectEvent(comm::comEventFrame);
+  world.fault(1, comm::comEventFrame);
   world.advance(100);
   EXPECT_EQ(world.op.dialogs.back(), ModalDialog::Kind::AutoStart);
   EXPECT_EQ(world.state(), RelayState::Off);
@@ -245,7 +245,7 @@ TEST_F(Countdown, StartButtonRestartsAtOnceAndTheEndOfTheTimeToo) {
     world.advance(1000);
     window.findChild<QPushButton*>("cmdSTART")->click();
   });
-  world.com2.injectEvent(comm::comEventRxOver);
+  world.fault(2, comm::comEventRxOver);
   world.advance(100);
   EXPECT_EQ(world.state(), RelayState::On);
 
@@ -254,7 +254,7 @@ TEST_F(Countdown, StartButtonRestartsAtOnceAndTheEndOfTheTimeToo) {
     world.advance(14999);
     lastShown = text(window, "lblTime");
   });
-  world.com1.injectEvent(comm::comEventOverrun);
+  world.fault(1, comm::comEventOverrun);
   world.advance(100);
   EXPECT_EQ(lastShown, "01 секунд\nдо Автоперезапуска");
   EXPECT_EQ(world.state(), RelayState::On);
@@ -273,11 +273,11 @@ TEST_F(Countdown, OneWindowServesEveryFault) {
   };
   const int topLevel = static_cast<int>(QApplication::topLevelWidgets().size());
   world.onDialog(script);
-  world.com1.injectEvent(comm::comEventFrame);
+  world.fault(1, comm::comEventFrame);
   world.advance(20000);
   ASSERT_EQ(world.state(), RelayState::On);
   world.onDialog(script);
-  world.com2.injectEvent(comm::comEventOverrun);
+  world.fault(2, comm::comEventOverrun);
   world.advance(20000);
   ASSERT_EQ(world.state(), RelayState::On);
 
@@ -291,7 +291,7 @@ TEST_F(Countdown, OneWindowServesEveryFault) {
 
 TEST_F(Countdown, ClosingItAnyOtherWayLeavesTheRelayOff) {
   world.onDialog([&](ModalDialog&, DialogWindow& window) { window.close(); });
-  world.com1.injectEvent(comm::comEventFrame);
+  world.fault(1, comm::comEventFrame);
   world.advance(60000);
   EXPECT_EQ(world.state(), RelayState::Off);
 }

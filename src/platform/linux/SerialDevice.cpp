@@ -6,6 +6,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/uio.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -28,6 +29,16 @@ bool pseudoTerminal(int fd) {
   return ::ioctl(fd, TIOCGPTN, &ptyNumber) == 0;
 }
 
+bool transient(int err) {
+  return err == EAGAIN || err == EWOULDBLOCK || err == EINTR;
+}
+
+int toIovec(ByteRing::Pieces pieces, iovec (&iov)[2]) {
+  iov[0] = {pieces.first.data(), pieces.first.size()};
+  iov[1] = {pieces.second.data(), pieces.second.size()};
+  return pieces.second.empty() ? 1 : 2;
+}
+
 }  // namespace
 
 bool SerialDevice::isGone(int err) {
@@ -46,24 +57,66 @@ bool SerialDevice::open(const std::string& path) {
   pty_ = pseudoTerminal(fd);
   TermiosImage found;
   if (TermiosSettings::read(fd, found)) found_ = found;
+  startWatching();
   return true;
 }
 
 void SerialDevice::close() {
   if (fd_ < 0) return;
+  stopWatching();
   // Closing waits for queued output to drain (up to half a minute on a stopped line);
   // the port's contract is that closing discards it.
   setBreak(false);
+  suspendOutput(false);
   discardOutput();
   ::tcflush(fd_, TCIFLUSH);
   // The device goes back as it was found: a terminal that served as a port (the user's
   // own /dev/tty among them) gets its echo and line editing back.
-  if (found_) TermiosSettings::write(fd_, *found_);
+  TermiosImage now;
+  if (found_ && TermiosSettings::read(fd_, now)) {
+    TermiosSettings::write(fd_, TermiosSettings::restoring(*found_, now, transmitterIdle()));
+  }
   found_.reset();
   ::ioctl(fd_, TIOCNXCL);
   ::close(fd_);
   fd_ = -1;
   pty_ = false;
+}
+
+void SerialDevice::startWatching() {
+  readWatch_ = loop_.watchFd(fd_, EventLoop::Watch::Read, [this] {
+    if (notices_.readable) notices_.readable();
+  });
+  writeWatch_ = loop_.watchFd(fd_, EventLoop::Watch::Write, [this] {
+    if (notices_.writable) notices_.writable();
+  });
+  loop_.setWatchEnabled(writeWatch_, false);
+  if (!pty_ && watcher_.start(fd_)) {
+    lineWatch_ =
+        loop_.watchFd(watcher_.notifyFd(), EventLoop::Watch::Read, [this] { onLinesChanged(); });
+  }
+}
+
+void SerialDevice::stopWatching() {
+  for (EventLoop::WatchId* id : {&readWatch_, &writeWatch_, &lineWatch_}) {
+    if (*id >= 0) loop_.unwatchFd(*id);
+    *id = -1;
+  }
+  // The watcher may still be inside an ioctl on the device: it goes before the device.
+  watcher_.stop();
+}
+
+void SerialDevice::onLinesChanged() {
+  watcher_.acknowledge();
+  if (notices_.changed) notices_.changed();
+}
+
+void SerialDevice::watchReadable(bool on) {
+  if (readWatch_ >= 0) loop_.setWatchEnabled(readWatch_, on);
+}
+
+void SerialDevice::watchWritable(bool on) {
+  if (writeWatch_ >= 0) loop_.setWatchEnabled(writeWatch_, on);
 }
 
 bool SerialDevice::configure(const LineSettings& line, int handshaking) {
@@ -81,7 +134,7 @@ void SerialDevice::setLine(int line, bool on) {
   ::ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &line);
 }
 
-SerialDevice::Probe SerialDevice::modemLines(int& bits) const {
+PortDevice::Probe SerialDevice::modemLines(int& bits) const {
   bits = 0;
   if (fd_ < 0 || pty_) return Probe::Unsupported;
   if (::ioctl(fd_, TIOCMGET, &bits) == 0) return Probe::Ok;
@@ -89,7 +142,7 @@ SerialDevice::Probe SerialDevice::modemLines(int& bits) const {
   return isGone(errno) ? Probe::Gone : Probe::Unsupported;
 }
 
-SerialDevice::Probe SerialDevice::counters(LineCounters& out) const {
+PortDevice::Probe SerialDevice::counters(LineCounters& out) const {
   if (fd_ < 0 || pty_) return Probe::Unsupported;
   struct serial_icounter_struct ic {};
   if (::ioctl(fd_, TIOCGICOUNT, &ic) != 0) return isGone(errno) ? Probe::Gone : Probe::Unsupported;
@@ -112,23 +165,43 @@ int SerialDevice::outputQueue() const {
   return queued;
 }
 
-bool SerialDevice::setBreak(bool on) {
-  if (fd_ < 0 || pty_) return true;
-  int result = 0;
-  if (on) {
-    ::tcflow(fd_, TCOOFF);
-    result = ::ioctl(fd_, TIOCSBRK);
-  } else {
-    result = ::ioctl(fd_, TIOCCBRK);
-    ::tcflow(fd_, TCOON);
-  }
-  return result == 0 || !isGone(errno);
+void SerialDevice::suspendOutput(bool on) {
+  if (fd_ >= 0 && !pty_) ::tcflow(fd_, on ? TCOOFF : TCOON);
 }
 
-// What a pseudo-terminal was given is already in the other end's input: that has been
-// sent, and flushing it there would destroy bytes a line would have delivered.
+// Drivers without the line status (USB adapters among them) cannot tell: idle.
+bool SerialDevice::transmitterIdle() const {
+  if (fd_ < 0 || pty_) return true;
+  unsigned int lsr = 0;
+  if (::ioctl(fd_, TIOCSERGETLSR, &lsr) != 0) return true;
+  return (lsr & TIOCSER_TEMT) != 0;
+}
+
+bool SerialDevice::setBreak(bool on) {
+  if (fd_ < 0 || pty_) return true;
+  return ::ioctl(fd_, on ? TIOCSBRK : TIOCCBRK) == 0 || !isGone(errno);
+}
+
 void SerialDevice::discardOutput() {
   if (fd_ >= 0 && !pty_) ::tcflush(fd_, TCOFLUSH);
+}
+
+// In raw mode a read waits for one byte at least, so 0 means a hang-up; a pseudo-terminal
+// whose other end has closed answers EIO.
+PortDevice::Transfer SerialDevice::read(ByteRing::Pieces room) {
+  iovec iov[2];
+  const ssize_t n = ::readv(fd_, iov, toIovec(room, iov));
+  if (n > 0) return {Transfer::Status::Moved, static_cast<size_t>(n)};
+  if (n < 0 && transient(errno)) return {Transfer::Status::Again, 0};
+  return {Transfer::Status::Gone, 0};
+}
+
+PortDevice::Transfer SerialDevice::write(ByteRing::Pieces bytes) {
+  iovec iov[2];
+  const ssize_t n = ::writev(fd_, iov, toIovec(bytes, iov));
+  if (n >= 0) return {Transfer::Status::Moved, static_cast<size_t>(n)};
+  if (transient(errno)) return {Transfer::Status::Again, 0};
+  return {Transfer::Status::Gone, 0};
 }
 
 }  // namespace zelkora

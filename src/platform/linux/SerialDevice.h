@@ -1,57 +1,71 @@
 #pragma once
-// One open serial device: exclusive, non-blocking, and the ioctls of its modem lines,
-// break state, output queue and error counters. A pseudo-terminal has no modem lines,
-// no break and ignores the line parameters by nature; those calls are no-ops there.
+// The Linux terminal device below the serial port: exclusive and non-blocking, watched
+// through the event loop, with the ioctls of its modem lines, break state, output queue,
+// transmitter and error counters. Line changes reach the loop through a ModemLineWatcher.
+// A pseudo-terminal has no modem lines, no break and ignores the line parameters by
+// nature; those calls are no-ops there.
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
-#include "platform/linux/LineEvents.h"
-#include "platform/linux/SettingsText.h"
+#include "platform/EventLoop.h"
+#include "platform/linux/ModemLineWatcher.h"
+#include "platform/linux/PortDevice.h"
 #include "platform/linux/TermiosSettings.h"
 
 namespace zelkora {
 
-class SerialDevice {
+class SerialDevice : public PortDevice {
  public:
-  enum class Probe { Ok, Unsupported, Gone };
-
-  SerialDevice() = default;
+  explicit SerialDevice(EventLoop& loop) : loop_(loop) {}
   SerialDevice(const SerialDevice&) = delete;
   SerialDevice& operator=(const SerialDevice&) = delete;
-  ~SerialDevice() { close(); }
+  ~SerialDevice() override { close(); }
 
+  void setNotices(Notices notices) override { notices_ = std::move(notices); }
   // Opens `path` for this process alone (TIOCEXCL, and an flock that binds root too) and
   // notes the line settings it has.
-  bool open(const std::string& path);
+  bool open(const std::string& path) override;
   // Discards what is queued both ways, gives the device back the line settings it had at
-  // open, and closes; errors are of no interest here.
-  void close();
+  // open (its speed and framing only when the transmitter is empty), and closes.
+  void close() override;
   bool isOpen() const { return fd_ >= 0; }
   int fd() const { return fd_; }
   bool isPseudoTerminal() const { return pty_; }
 
-  // Raw mode with the line and flow control; false when the device did not take them.
-  bool configure(const LineSettings& line, int handshaking);
+  bool configure(const LineSettings& line, int handshaking) override;
+  void setLine(int line, bool on) override;
+  Probe modemLines(int& bits) const override;
+  Probe counters(LineCounters& out) const override;
+  int outputQueue() const override;
+  void suspendOutput(bool on) override;
+  bool transmitterIdle() const override;
+  bool setBreak(bool on) override;
+  // What a pseudo-terminal was given is already in the other end's input: that has been
+  // sent, and flushing it there would destroy bytes a line would have delivered.
+  void discardOutput() override;
 
-  // Raises or lowers an output line (TIOCM_DTR, TIOCM_RTS).
-  void setLine(int line, bool on);
-  Probe modemLines(int& bits) const;
-  Probe counters(LineCounters& out) const;
-  // Bytes the kernel still holds for sending; 0 where it cannot tell.
-  int outputQueue() const;
-  // Holds the transmit line in the break state and keeps the kernel from feeding the
-  // UART meanwhile, so that bytes already handed to the kernel wait instead of being
-  // lost in the break. False when the device refused.
-  bool setBreak(bool on);
-  // Drops what the kernel has not sent yet.
-  void discardOutput();
+  Transfer read(ByteRing::Pieces room) override;
+  Transfer write(ByteRing::Pieces bytes) override;
+  void watchReadable(bool on) override;
+  void watchWritable(bool on) override;
 
   // Whether an errno says the device is no longer there.
   static bool isGone(int err);
 
  private:
+  void startWatching();
+  void stopWatching();
+  void onLinesChanged();
+
+  EventLoop& loop_;
+  Notices notices_;
+  ModemLineWatcher watcher_;
+  EventLoop::WatchId readWatch_ = -1;
+  EventLoop::WatchId writeWatch_ = -1;
+  EventLoop::WatchId lineWatch_ = -1;
   int fd_ = -1;
   bool pty_ = false;
   std::optional<TermiosImage> found_;

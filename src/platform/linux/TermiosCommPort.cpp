@@ -1,13 +1,12 @@
 #include "platform/linux/TermiosCommPort.h"
 
 #include <sys/ioctl.h>
-#include <sys/uio.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <limits>
 #include <optional>
+
+#include "platform/linux/SerialDevice.h"
 
 namespace zelkora {
 
@@ -17,29 +16,47 @@ int16_t asCount(size_t n) {
   return static_cast<int16_t>(std::min<size_t>(n, std::numeric_limits<int16_t>::max()));
 }
 
-size_t toIovec(ByteRing::Pieces pieces, iovec (&iov)[2]) {
-  iov[0] = {pieces.first.data(), pieces.first.size()};
-  iov[1] = {pieces.second.data(), pieces.second.size()};
-  return pieces.second.empty() ? 1 : 2;
-}
-
-bool transient(int err) {
-  return err == EAGAIN || err == EWOULDBLOCK || err == EINTR;
-}
-
 }  // namespace
 
 TermiosCommPort::TermiosCommPort(EventLoop& loop,
                                  std::function<std::string(int comNumber)> devicePath)
-    : loop_(loop), devicePath_(std::move(devicePath)), drainTimer_(loop.createTimer()) {
+    : TermiosCommPort(loop, std::move(devicePath), std::make_unique<SerialDevice>(loop), nullptr) {}
+
+TermiosCommPort::TermiosCommPort(EventLoop& loop,
+                                 std::function<std::string(int comNumber)> devicePath,
+                                 PortDevice& device)
+    : TermiosCommPort(loop, std::move(devicePath), nullptr, &device) {}
+
+TermiosCommPort::TermiosCommPort(EventLoop& loop, std::function<std::string(int)> devicePath,
+                                 std::unique_ptr<PortDevice> own, PortDevice* other)
+    : loop_(loop),
+      devicePath_(std::move(devicePath)),
+      ownDevice_(std::move(own)),
+      device_(other != nullptr ? *other : *ownDevice_),
+      drainTimer_(loop.createTimer()),
+      errorTimer_(loop.createTimer()),
+      breakTimer_(loop.createTimer()) {
   drainTimer_->onTick = [this] {
     drainTimer_->setEnabled(false);
     afterOutputProgress();
   };
+  errorTimer_->setInterval(ErrorLookMs);
+  errorTimer_->onTick = [this] { lookAtErrors(); };
+  breakTimer_->onTick = [this] {
+    if (!open_ || gone_ || !breakOn_) {
+      breakTimer_->setEnabled(false);
+    } else if (device_.transmitterIdle()) {
+      breakTimer_->setEnabled(false);
+      device_.setBreak(true);
+    }
+  };
+  device_.setNotices(
+      {[this] { readBlock(); }, [this] { writeBlock(); }, [this] { onLinesChanged(); }});
 }
 
 TermiosCommPort::~TermiosCommPort() {
   close();
+  device_.setNotices({});
 }
 
 void TermiosCommPort::setSettings(const std::string& text) {
@@ -90,13 +107,27 @@ void TermiosCommPort::setInBufferCount(int16_t count) {
   if (open_ && !gone_) setReading(true);
 }
 
-int16_t TermiosCommPort::OutBufferCount() const {
-  return asCount(out_.size() + static_cast<size_t>(device_.outputQueue()));
+size_t TermiosCommPort::unsent() const {
+  return out_.size() + static_cast<size_t>(device_.outputQueue());
 }
 
+int16_t TermiosCommPort::OutBufferCount() const {
+  const size_t count = unsent();
+  const auto threshold = static_cast<size_t>(std::max<int16_t>(sThreshold_, 0));
+  if (open_ && !gone_ && sendArmed_ && count < threshold) {
+    // Fallen, but the send event has not been delivered yet: it is on its way, and until
+    // then the output counts as not yet fallen.
+    postOnce(comm::comEvSend, sendPosted_);
+    return sThreshold_;
+  }
+  return asCount(count);
+}
+
+// The caller's own discard is no fall of the output that it needs to be told of.
 void TermiosCommPort::setOutBufferCount(int16_t count) {
   if (count != 0) return;
   out_.clear();
+  sendArmed_ = false;
   if (!open_) return;
   device_.discardOutput();
   setWriting(false);
@@ -106,15 +137,33 @@ void TermiosCommPort::setOutBufferCount(int16_t count) {
 
 bool TermiosCommPort::setBreak(bool on) {
   breakOn_ = on;
-  if (!open_) return true;
-  const bool ok = device_.setBreak(on);
+  if (!open_ || gone_) return true;
   if (on) {
     setWriting(false);
     drainTimer_->setEnabled(false);
-  } else {
-    writeBlock();
+    device_.suspendOutput(true);
+    return beginBreakWhenIdle();
   }
+  breakTimer_->setEnabled(false);
+  const bool ok = device_.setBreak(false);
+  device_.suspendOutput(false);
+  writeBlock();
   return ok;
+}
+
+// A UART holds its line in the break state at once, and the characters its transmitter
+// still holds go out into the break and are lost: the break waits until it is empty.
+bool TermiosCommPort::beginBreakWhenIdle() {
+  if (device_.transmitterIdle()) {
+    breakTimer_->setEnabled(false);
+    return device_.setBreak(true);
+  }
+  // A few characters' time between looks: a FIFO holds 16 of them.
+  const int64_t ms = (static_cast<int64_t>(line_.halfBitsPerCharacter()) * 4 * 1000) /
+                     (2 * static_cast<int64_t>(line_.baud));
+  breakTimer_->setInterval(static_cast<int>(std::clamp<int64_t>(ms, 1, 1000)));
+  breakTimer_->setEnabled(true);
+  return true;
 }
 
 bool TermiosCommPort::setPortOpen(bool open) {
@@ -129,31 +178,25 @@ bool TermiosCommPort::open() {
   const std::optional<LineSettings> line = LineSettings::parse(settings_);
   if (!line || !devicePath_) return false;
   if (!device_.open(devicePath_(commPort_))) return false;
+  // Nothing has been sent yet: a break wished before the open holds at once.
+  device_.suspendOutput(breakOn_);
   if (!device_.configure(*line, handshaking_) || !device_.setBreak(breakOn_)) {
     device_.close();
     return false;
   }
   line_ = *line;
+  // The kernel raised both lines when it opened the device; they take their wish now.
   device_.setLine(TIOCM_DTR, dtr_);
   device_.setLine(TIOCM_RTS, rts_);
   in_.reset(static_cast<size_t>(inSize_));
   out_.reset(static_cast<size_t>(outSize_));
   gone_ = false;
-  receivePosted_ = sendPosted_ = txFullPosted_ = sendArmed_ = false;
+  receivePosted_ = sendPosted_ = txFullPosted_ = writePosted_ = sendArmed_ = moreMayWait_ = false;
   ++generation_;
   open_ = true;
-
-  const int fd = device_.fd();
-  readWatch_ = loop_.watchFd(fd, EventLoop::Watch::Read, [this] { readBlock(); });
-  reading_ = true;
-  writeWatch_ = loop_.watchFd(fd, EventLoop::Watch::Write, [this] { writeBlock(); });
-  writing_ = true;
-  setWriting(false);
-  if (!device_.isPseudoTerminal() && watcher_.start(fd)) {
-    lineWatch_ =
-        loop_.watchFd(watcher_.notifyFd(), EventLoop::Watch::Read, [this] { onLinesChanged(); });
-  }
-  // Read after the watcher runs, so that a change in between is not missed.
+  reading_ = true;  // the device notices what is readable from its open on
+  writing_ = false;
+  // Read after the device watches its lines, so that a change in between is not missed.
   device_.modemLines(lines_);
   counters_ = {};
   device_.counters(counters_);
@@ -164,14 +207,10 @@ void TermiosCommPort::close() {
   if (!open_) return;
   ++generation_;
   open_ = false;
-  for (EventLoop::WatchId* id : {&readWatch_, &writeWatch_, &lineWatch_}) {
-    if (*id >= 0) loop_.unwatchFd(*id);
-    *id = -1;
-  }
   reading_ = writing_ = false;
   drainTimer_->setEnabled(false);
-  // The watcher may still be inside an ioctl on the device: it goes first.
-  watcher_.stop();
+  errorTimer_->setEnabled(false);
+  breakTimer_->setEnabled(false);
   device_.close();
   in_.clear();
   out_.clear();
@@ -179,12 +218,14 @@ void TermiosCommPort::close() {
   lines_ = 0;
 }
 
+// The write waits for the end of the current pass of the loop, so that the blocks a
+// handler queues one after the other leave in one system call.
 void TermiosCommPort::Output(const std::vector<uint8_t>& bytes) {
   if (!open_) return;
   const size_t taken = out_.append(bytes);
   if (taken < bytes.size()) postOnce(comm::comEventTxFull, txFullPosted_);
   if (sThreshold_ > 0 && out_.size() >= static_cast<size_t>(sThreshold_)) sendArmed_ = true;
-  writeBlock();
+  if (!writing_ && !breakOn_ && !gone_) postOnce(kWriteOut, writePosted_);
 }
 
 std::vector<uint8_t> TermiosCommPort::Input() {
@@ -197,7 +238,7 @@ std::vector<uint8_t> TermiosCommPort::Input() {
 
 bool TermiosCommPort::lineHeld(int bit) const {
   int bits = 0;
-  return open_ && device_.modemLines(bits) == SerialDevice::Probe::Ok && (bits & bit) != 0;
+  return open_ && device_.modemLines(bits) == PortDevice::Probe::Ok && (bits & bit) != 0;
 }
 
 bool TermiosCommPort::CDHolding() const {
@@ -211,29 +252,33 @@ bool TermiosCommPort::DSRHolding() const {
 }
 
 void TermiosCommPort::readBlock() {
+  if (readIn() != Read::Nothing) postOnce(comm::comEvReceive, receivePosted_);
+}
+
+// One read into the input buffer, with the error counters looked at after it. Errors are
+// posted at once; whether the bytes make a receive event is the caller's to decide.
+TermiosCommPort::Read TermiosCommPort::readIn() {
+  if (!open_ || gone_) return Read::Nothing;
   if (in_.space() == 0) {
+    // A full buffer stops the reading only when the device is ready again while it is
+    // still full: the relay usually empties it first, and switching the watch off and on
+    // for every block costs the loop a wake-up each time.
     setReading(false);
-    return;
+    return Read::Nothing;
   }
-  iovec iov[2];
-  const size_t pieces = toIovec(in_.room(), iov);
-  const ssize_t n = ::readv(device_.fd(), iov, static_cast<int>(pieces));
-  if (n < 0 && transient(errno)) return;
-  // In raw mode a read waits for one byte at least, so 0 means a hang-up; a pseudo-
-  // terminal whose other end has closed answers EIO.
-  if (n <= 0) {
+  const PortDevice::Transfer t = device_.read(in_.room());
+  if (t.status == PortDevice::Transfer::Status::Again) return Read::Nothing;
+  if (t.status == PortDevice::Transfer::Status::Gone) {
     deviceGone();
-    return;
+    return Read::Nothing;
   }
-  in_.commit(static_cast<size_t>(n));
-  LineCounters now;
-  if (device_.counters(now) == SerialDevice::Probe::Ok) reportErrors(now);
-  if (rThreshold_ > 0 && in_.size() >= static_cast<size_t>(rThreshold_)) {
-    postOnce(comm::comEvReceive, receivePosted_);
-  }
-  // A full buffer stops the reading only when the device is ready again while it is
-  // still full (the start of this function): the relay usually empties it first, and
-  // switching the watch off and on for every block costs the loop a wake-up each time.
+  moreMayWait_ = t.bytes == in_.space();
+  in_.commit(t.bytes);
+  const uint64_t posted = postedCodes_;
+  LineCounters now = counters_;
+  if (device_.counters(now) == PortDevice::Probe::Ok) reportErrors(now);
+  if (rThreshold_ <= 0 || in_.size() < static_cast<size_t>(rThreshold_)) return Read::Nothing;
+  return postedCodes_ == posted ? Read::Data : Read::DataAfterErrors;
 }
 
 void TermiosCommPort::writeBlock() {
@@ -242,14 +287,12 @@ void TermiosCommPort::writeBlock() {
     afterOutputProgress();
     return;
   }
-  iovec iov[2];
-  const size_t pieces = toIovec(out_.filled(), iov);
-  const ssize_t n = ::writev(device_.fd(), iov, static_cast<int>(pieces));
-  if (n < 0 && !transient(errno)) {
+  const PortDevice::Transfer t = device_.write(out_.filled());
+  if (t.status == PortDevice::Transfer::Status::Gone) {
     deviceGone();
     return;
   }
-  if (n > 0) out_.consume(static_cast<size_t>(n));
+  if (t.status == PortDevice::Transfer::Status::Moved) out_.consume(t.bytes);
   setWriting(!out_.empty());
   afterOutputProgress();
 }
@@ -261,7 +304,6 @@ void TermiosCommPort::afterOutputProgress() {
   const bool look = out_.size() < std::max<size_t>(threshold, 1);
   const int queued = look ? device_.outputQueue() : 0;
   if (sendArmed_ && out_.size() + static_cast<size_t>(queued) < threshold) {
-    sendArmed_ = false;
     postOnce(comm::comEvSend, sendPosted_);
   }
   if (out_.empty() && queued > 0 && !breakOn_) armDrainCheck(queued);
@@ -278,19 +320,39 @@ void TermiosCommPort::armDrainCheck(int queued) {
 }
 
 void TermiosCommPort::onLinesChanged() {
-  watcher_.acknowledge();
+  if (!open_ || gone_) return;
   int bits = 0;
-  const SerialDevice::Probe probe = device_.modemLines(bits);
-  if (probe == SerialDevice::Probe::Gone) {
+  const PortDevice::Probe lines = device_.modemLines(bits);
+  LineCounters now = counters_;
+  const PortDevice::Probe counted = device_.counters(now);
+  if (lines == PortDevice::Probe::Gone || counted == PortDevice::Probe::Gone) {
     deviceGone();
     return;
   }
-  if (probe != SerialDevice::Probe::Ok) return;
+  if (lines == PortDevice::Probe::Ok) {
+    for (int code : LineEvents::lineChanges(lines_, bits, counters_, now)) post(code);
+    lines_ = bits;
+  }
+  if (counted == PortDevice::Probe::Ok) reportErrors(now);
+}
+
+void TermiosCommPort::lookAtErrors() {
+  if (!open_ || gone_) {
+    errorTimer_->setEnabled(false);
+    return;
+  }
   LineCounters now = counters_;
-  const bool counted = device_.counters(now) == SerialDevice::Probe::Ok;
-  for (int code : LineEvents::lineChanges(lines_, bits, counters_, now)) post(code);
-  lines_ = bits;
-  if (counted) reportErrors(now);
+  switch (device_.counters(now)) {
+    case PortDevice::Probe::Ok:
+      reportErrors(now);
+      break;
+    case PortDevice::Probe::Gone:
+      deviceGone();
+      break;
+    case PortDevice::Probe::Unsupported:
+      errorTimer_->setEnabled(false);
+      break;
+  }
 }
 
 void TermiosCommPort::reportErrors(const LineCounters& now) {
@@ -298,56 +360,69 @@ void TermiosCommPort::reportErrors(const LineCounters& now) {
   counters_ = now;
 }
 
+// Reading stops only for a full input buffer; meanwhile the kernel's counters are the
+// only news of what arrives, so they are looked at on a timer.
 void TermiosCommPort::setReading(bool on) {
-  if (readWatch_ < 0 || reading_ == on) return;
-  loop_.setWatchEnabled(readWatch_, on);
+  if (!open_ || reading_ == on) return;
+  device_.watchReadable(on);
   reading_ = on;
+  errorTimer_->setEnabled(!on && !gone_);
 }
 
 void TermiosCommPort::setWriting(bool on) {
-  if (writeWatch_ < 0 || writing_ == on) return;
-  loop_.setWatchEnabled(writeWatch_, on);
+  if (!open_ || writing_ == on) return;
+  device_.watchWritable(on);
   writing_ = on;
 }
 
-// Reported once; the descriptors stay open but unwatched (a hung-up terminal is always
+// Reported once; the device stays open but unwatched (a hung-up terminal is always
 // readable) until the relay closes the port.
 void TermiosCommPort::deviceGone() {
   if (gone_) return;
   gone_ = true;
   setReading(false);
   setWriting(false);
-  if (lineWatch_ >= 0) loop_.setWatchEnabled(lineWatch_, false);
   drainTimer_->setEnabled(false);
+  errorTimer_->setEnabled(false);
+  breakTimer_->setEnabled(false);
   post(comm::comEventDCB);
 }
 
-void TermiosCommPort::post(int code) {
+void TermiosCommPort::post(int code) const {
   const std::weak_ptr<int> alive = alive_;
   const uint64_t generation = generation_;
-  loop_.post([this, alive, generation, code] {
-    if (!alive.expired()) deliver(generation, code);
+  auto* self = const_cast<TermiosCommPort*>(this);
+  ++self->postedCodes_;
+  loop_.post([self, alive, generation, code] {
+    if (!alive.expired()) self->deliver(generation, code);
   });
 }
 
-void TermiosCommPort::postOnce(int code, bool& pending) {
+void TermiosCommPort::postOnce(int code, bool& pending) const {
   if (pending) return;
   pending = true;
   post(code);
 }
 
 // Conditions are judged again on delivery: what was true when the event was posted may
-// have changed in between (a send event promises an empty output buffer).
+// have changed in between (a send event promises an output below its threshold).
 void TermiosCommPort::deliver(uint64_t generation, int code) {
   if (generation != generation_ || !open_) return;
   switch (code) {
+    case kWriteOut:
+      writePosted_ = false;
+      writeBlock();
+      return;
     case comm::comEvReceive:
       receivePosted_ = false;
       if (rThreshold_ <= 0 || InBufferCount() < rThreshold_) return;
-      break;
+      deliverReceived(generation);
+      return;
     case comm::comEvSend:
       sendPosted_ = false;
-      if (sThreshold_ <= 0 || OutBufferCount() >= sThreshold_) return;
+      // Filled again meanwhile: the next fall is owed the event.
+      if (sThreshold_ <= 0 || unsent() >= static_cast<size_t>(sThreshold_)) return;
+      sendArmed_ = false;
       break;
     case comm::comEventTxFull:
       txFullPosted_ = false;
@@ -355,12 +430,39 @@ void TermiosCommPort::deliver(uint64_t generation, int code) {
     default:
       break;
   }
-  if (!OnComm) return;
+  raise(code);
+}
+
+bool TermiosCommPort::raise(int code) {
+  if (!OnComm) return true;
   const std::weak_ptr<int> alive = alive_;
   const int previous = event_;
   event_ = code;
   OnComm();
-  if (!alive.expired()) event_ = previous;
+  if (alive.expired()) return false;
+  event_ = previous;
+  return true;
+}
+
+// The read filled the buffer and the handler made room: what waits in the kernel is read
+// and handed over at once, block after block, instead of after another wait for the
+// device. The handler's output of all of them leaves in one write (Output defers it to
+// the end of this pass). A read that came with errors posts its receive event behind
+// them, as any read does; so does the last read a pass allows.
+void TermiosCommPort::deliverReceived(uint64_t generation) {
+  for (int round = 1;; ++round) {
+    if (!raise(comm::comEvReceive)) return;
+    if (!moreMayWait_ || generation != generation_ || !open_ || gone_ || !reading_ ||
+        in_.space() == 0) {
+      return;
+    }
+    const Read read = readIn();
+    if (read == Read::Nothing) return;
+    if (read == Read::DataAfterErrors || round == kReadsPerPass) {
+      postOnce(comm::comEvReceive, receivePosted_);
+      return;
+    }
+  }
 }
 
 }  // namespace zelkora

@@ -1,22 +1,31 @@
 #pragma once
-// The serial port of the relay on a Linux terminal device. Everything runs on the event
-// thread: the device is non-blocking and watched through the EventLoop, received bytes
+// The serial port of the relay: the logic of the communications control over a device
+// below it (PortDevice: the Linux terminal device in the program, a simulated UART driver
+// in the tests). Everything runs on the event thread: the device is non-blocking and tells
+// through notices when it can be read or written or its lines moved, received bytes
 // collect in an input buffer of InBufferSize bytes, Output queues into an output buffer of
 // OutBufferSize bytes, and events are posted to the loop one at a time.
 //
 // Flow: when the input buffer is full the port stops reading, so the kernel and the
 // line's flow control hold the sender back and no byte is lost inside the program. While
-// the break state holds nothing is sent; queued bytes wait and go out when it ends.
+// reading is stopped the kernel's error counters are looked at on a timer, so that bytes
+// the kernel had to drop (a sender that ignores flow control) and line errors are
+// reported within a tenth of a second. While the break state holds nothing is sent;
+// queued bytes wait and go out when it ends, and the break itself begins only once the
+// transmitter has sent what it already held, so that no character is lost in it.
 // OutBufferCount counts the bytes not yet sent: the output buffer plus the kernel's queue.
 // Nothing is polled while the line is idle: the kernel's queue is looked at again only
 // while bytes are in flight, at the time the line needs to send them.
 //
 // Events: comEvReceive when bytes arrived and InBufferCount reached RThreshold; comEvSend
-// when OutBufferCount fell below SThreshold; line changes (3..6) from a watcher thread
-// that only wakes the loop; line errors from the kernel's counters; comEventTxFull for
-// bytes Output could not keep; comEventDCB once when the device has gone (hang-up, EIO).
+// when OutBufferCount fell below SThreshold; line changes (3..6) when the device says its
+// lines moved; line errors from the kernel's counters; comEventTxFull for bytes Output
+// could not keep; comEventDCB once when the device has gone (hang-up, EIO).
 // The condition of a receive or send event is judged again when it is delivered, at
 // most one of each waits at a time, and nothing posted before a close is delivered.
+// A fall below SThreshold is never seen before its send event: until that event has been
+// delivered OutBufferCount reads SThreshold, so a caller that waits for an empty output
+// (a drain) cannot act between the fall and the event that answers it.
 //
 // A pseudo-terminal is a device like any other, except that it has no modem lines and
 // no break, and ignores the line parameters: those are not errors there.
@@ -30,17 +39,24 @@
 #include "platform/CommPort.h"
 #include "platform/EventLoop.h"
 #include "platform/linux/ByteRing.h"
-#include "platform/linux/ModemLineWatcher.h"
-#include "platform/linux/SerialDevice.h"
+#include "platform/linux/PortDevice.h"
 #include "platform/linux/SettingsText.h"
 
 namespace zelkora {
 
 class TermiosCommPort : public CommPort {
  public:
-  // `devicePath` names the device of COMn, e.g. "/dev/ttyS0" (a pseudo-terminal's slave
-  // works like any other device).
+  // How often the error counters are looked at while reading is stopped.
+  static constexpr int ErrorLookMs = 50;
+  // Blocks read and handed over in one pass of the loop before other sources get a turn.
+  static constexpr int kReadsPerPass = 8;
+
+  // On the Linux terminal device; `devicePath` names the device of COMn, e.g.
+  // "/dev/ttyS0" (a pseudo-terminal's slave works like any other device).
   TermiosCommPort(EventLoop& loop, std::function<std::string(int comNumber)> devicePath);
+  // On another device, which outlives the port.
+  TermiosCommPort(EventLoop& loop, std::function<std::string(int comNumber)> devicePath,
+                  PortDevice& device);
   ~TermiosCommPort() override;
   TermiosCommPort(const TermiosCommPort&) = delete;
   TermiosCommPort& operator=(const TermiosCommPort&) = delete;
@@ -84,27 +100,43 @@ class TermiosCommPort : public CommPort {
   int CommEvent() const override { return event_; }
 
  private:
+  TermiosCommPort(EventLoop& loop, std::function<std::string(int)> devicePath,
+                  std::unique_ptr<PortDevice> own, PortDevice* other);
   bool open();
   void close();
   bool lineHeld(int bit) const;
+  size_t unsent() const;
+
+  // What a read brought: nothing to tell, bytes for a receive event, or bytes whose error
+  // events have been posted (the receive event goes behind them).
+  enum class Read { Nothing, Data, DataAfterErrors };
+  // A code of the port's own among the posted events: the deferred write of Output.
+  static constexpr int kWriteOut = -1;
 
   void readBlock();
+  Read readIn();
+  void deliverReceived(uint64_t generation);
+  bool raise(int code);
   void writeBlock();
   void onLinesChanged();
+  void lookAtErrors();
   void reportErrors(const LineCounters& now);
   void reconfigure();
   void afterOutputProgress();
   void armDrainCheck(int queued);
+  bool beginBreakWhenIdle();
   void setReading(bool on);
   void setWriting(bool on);
   void deviceGone();
 
-  void post(int code);
-  void postOnce(int code, bool& pending);
+  void post(int code) const;
+  void postOnce(int code, bool& pending) const;
   void deliver(uint64_t generation, int code);
 
   EventLoop& loop_;
   std::function<std::string(int)> devicePath_;
+  std::unique_ptr<PortDevice> ownDevice_;
+  PortDevice& device_;
 
   int commPort_ = 1;
   std::string settings_ = "9600,N,8,1";
@@ -118,25 +150,27 @@ class TermiosCommPort : public CommPort {
   int16_t sThreshold_ = 0;
   bool breakOn_ = false;
 
-  SerialDevice device_;
-  ModemLineWatcher watcher_;
   LineSettings line_;
   ByteRing in_;
   ByteRing out_;
-  EventLoop::WatchId readWatch_ = -1;
-  EventLoop::WatchId writeWatch_ = -1;
-  EventLoop::WatchId lineWatch_ = -1;
   bool reading_ = false;
   bool writing_ = false;
-  std::unique_ptr<Timer> drainTimer_;
+  bool moreMayWait_ = false;           // the last read filled all the room the buffer had
+  std::unique_ptr<Timer> drainTimer_;  // looks at the kernel's queue when it should be sent
+  std::unique_ptr<Timer> errorTimer_;  // looks at the error counters while reading is stopped
+  std::unique_ptr<Timer> breakTimer_;  // waits for the transmitter before a break begins
 
   bool open_ = false;
   bool gone_ = false;
   uint64_t generation_ = 0;  // advanced by every open and close
   bool receivePosted_ = false;
-  bool sendPosted_ = false;
+  mutable bool sendPosted_ = false;
   bool txFullPosted_ = false;
-  bool sendArmed_ = false;  // bytes were queued since the last send event
+  bool writePosted_ = false;
+  uint64_t postedCodes_ = 0;  // events posted so far
+  // The output has been at SThreshold or above since the last send event: its next fall
+  // below is owed one.
+  bool sendArmed_ = false;
   int lines_ = 0;
   LineCounters counters_;
   int event_ = 0;

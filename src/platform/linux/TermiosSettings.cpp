@@ -42,8 +42,10 @@ bool rateClose(uint32_t wanted, uint32_t actual) {
 TermiosImage TermiosSettings::configure(const TermiosImage& current, const LineSettings& line,
                                         int handshaking) {
   TermiosImage t = current;
-  t.iflag &= ~static_cast<uint32_t>(BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON |
-                                    IXOFF | IXANY | INPCK | IUCLC | IMAXBEL | IUTF8);
+  // A character with a framing error arrives as the UART assembled it (IGNPAR off), so that
+  // the read that takes it also finds the error counted.
+  t.iflag &= ~static_cast<uint32_t>(BRKINT | IGNPAR | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
+                                    IXON | IXOFF | IXANY | INPCK | IUCLC | IMAXBEL | IUTF8);
   t.iflag |= IGNBRK;
   t.oflag &= ~static_cast<uint32_t>(OPOST);
   t.lflag &= ~static_cast<uint32_t>(ECHO | ECHOE | ECHOK | ECHONL | ECHOCTL | ECHOKE | ICANON |
@@ -72,6 +74,16 @@ bool TermiosSettings::took(const TermiosImage& wanted, const TermiosImage& actua
   if ((wanted.iflag & kFlowFlags) != (actual.iflag & kFlowFlags)) return false;
   const uint32_t actualInput = actual.ispeed != 0 ? actual.ispeed : actual.ospeed;
   return rateClose(wanted.ospeed, actual.ospeed) && rateClose(wanted.ispeed, actualInput);
+}
+
+TermiosImage TermiosSettings::restoring(const TermiosImage& found, const TermiosImage& now,
+                                        bool transmitterIdle) {
+  if (transmitterIdle) return found;
+  TermiosImage image = found;
+  image.cflag = now.cflag;
+  image.ispeed = now.ispeed;
+  image.ospeed = now.ospeed;
+  return image;
 }
 
 bool TermiosSettings::read(int fd, TermiosImage& image) {

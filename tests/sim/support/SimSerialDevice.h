@@ -38,6 +38,8 @@ class SimSerialDevice : public LineDevice {
   std::vector<uint8_t> receivedBytes;
   // Called with every burst received, after it was recorded.
   std::function<void(const uint8_t*, size_t)> responder;
+  // Called when its input lines moved, with their bits (bitOf).
+  std::function<void(uint8_t changed)> onInputs;
   int framingErrors = 0;
   int breaksSeen = 0;
   bool breakOn = false;
@@ -47,6 +49,9 @@ class SimSerialDevice : public LineDevice {
   void received(const uint8_t* bytes, size_t count) override;
   void framingError() override { ++framingErrors; }
   void breakChanged(bool on) override;
+  void inputsChanged(uint8_t changed) override {
+    if (onInputs) onInputs(changed);
+  }
 
   SimCableEnd& end_;
   Signal flowInput_;

@@ -2,12 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ComDevices.h"
 #include "support/BytePattern.h"
 
 namespace zelkora::sim {
 
-World::World(IoPorts* ioPorts, const Windows* windows)
-    : io(ioPorts != nullptr ? *ioPorts : latch),
+std::unique_ptr<SimUart> World::MakeUart(Driver driver, SimLoop& loop, SimCableEnd& end) {
+  if (driver == Driver::UsbSerial) return std::make_unique<SimUsbSerial>(loop, end);
+  return std::make_unique<Sim16550>(loop, end);
+}
+
+World::World(IoPorts* ioPorts, const Windows* windows, Driver kind)
+    : driver(kind),
+      uart1(MakeUart(kind, loop, modemLine.end(0))),
+      uart2(MakeUart(kind, loop, korvaneLine.end(0))),
+      com1(
+          loop, [this](int com) { return ComDevicePath(registry, com); }, *uart1),
+      com2(
+          loop, [this](int com) { return ComDevicePath(registry, com); }, *uart2),
+      io(ioPorts != nullptr ? *ioPorts : latch),
       program(PlatformServices{registry, loop, com1, com2, io, process, system, instance, shell,
                                autostart, clipboard},
               windows != nullptr
@@ -52,8 +65,11 @@ void World::storeSettings() {
 
 void World::matchDevicesToSettings() {
   for (int n = 1; n <= 2; ++n) {
-    const auto format = SimCommPort::ParseSettings(program.portParameters.PortSettingsText(n, 1));
-    if (format) device(n).setFormat(*format);
+    const auto line = LineSettings::parse(program.portParameters.PortSettingsText(n, 1));
+    if (line) {
+      device(n).setFormat(
+          {static_cast<int32_t>(line->baud), line->dataBits, line->stopHalfBits / 2.0});
+    }
     device(n).setFlowControl(settings().COM(n).HandShake == 1 ? SimSerialDevice::Flow::Hardware
                                                               : SimSerialDevice::Flow::Software);
   }
@@ -98,6 +114,54 @@ bool World::click(Button button) {
       break;
   }
   return true;
+}
+
+bool World::fault(int n, int code) {
+  SimUart& u = uart(n);
+  switch (code) {
+    case comm::comEventFrame:
+      u.receiveWithError(SimUart::LineError::Frame);
+      return true;
+    case comm::comEventOverrun:
+      u.receiveWithError(SimUart::LineError::Overrun);
+      return true;
+    case comm::comEventRxOver:
+      u.receiveWithError(SimUart::LineError::BufferOverrun);
+      return true;
+    case comm::comEventRxParity:
+      u.receiveWithError(SimUart::LineError::Parity);
+      return true;
+    case comm::comEventBreak:
+      u.receiveWithError(SimUart::LineError::Break);
+      return true;
+    case comm::comEventDCB:
+      u.hangUp();
+      return true;
+    case comm::comEventTxFull:
+      port(n).Output(std::vector<uint8_t>(static_cast<size_t>(port(n).OutBufferSize()) + 1, 'x'));
+      return true;
+    default:
+      return false;
+  }
+}
+
+void World::expectRelaying() {
+  ASSERT_TRUE(runUntil([&] { return modem.waiting() + terminal.waiting() == 0; }, 60000));
+  advance(1000);  // what was on its way has arrived
+  const size_t down = terminal.receivedBytes.size();
+  const size_t up = modem.receivedBytes.size();
+  modem.send(pattern(100, 3));
+  terminal.send(pattern(100, 4));
+  advance(1000);
+  EXPECT_EQ(terminal.receivedBytes.size(), down + 100);
+  EXPECT_EQ(modem.receivedBytes.size(), up + 100);
+}
+
+int64_t World::ringAndWait(int ms) {
+  const int64_t start = loop.nowMs();
+  modem.ring(ms);
+  if (!loop.runUntil([this] { return program.tmrRing(1)->enabled(); }, 10000)) return -1;
+  return loop.nowMs() - start;
 }
 
 bool World::requestClose() {

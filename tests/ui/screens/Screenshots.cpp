@@ -119,7 +119,7 @@ void ScreenshotSession::savePanelStates() {
     saveWindow(window, "countdown");
     static_cast<AutoStartDialog&>(dialog).cmdSTOP_Click();
   });
-  world.com1.injectEvent(comm::comEventFrame);
+  world.fault(1, comm::comEventFrame);
   world.advance(100);
 }
 
