@@ -35,6 +35,10 @@ class EventLoop {
   virtual void post(std::function<void()> call) = 0;
   // Dispatches every event that is pending now, once, and returns (a "DoEvents").
   virtual void yield() = 0;
+  // Runs the loop in a nested level, as a modal box does, until `done` holds or
+  // `timeoutMs` has passed; true when `done` held. For an operation that must answer at
+  // once but waits on the outside world (a network port's connection at open).
+  virtual bool waitUntil(const std::function<bool()>& done, int timeoutMs) = 0;
   // Calls `ready` on the event thread whenever `fd` is readable (or writable). A watch
   // starts enabled; a disabled watch costs nothing while the descriptor is ready.
   virtual WatchId watchFd(int fd, Watch kind, std::function<void()> ready) = 0;

@@ -43,6 +43,18 @@ class Registry {
   // Creates or replaces a value; it keeps its place among the key's values.
   virtual long RegSetValueExA(HKEY key, const std::string& valueName, uint32_t type,
                               const uint8_t* data, uint32_t dataSize) = 0;
+
+  // Groups the calls up to endUpdate() into one update: a persistent store reads its copy
+  // once at the start and keeps every change in memory until the end, where it stores
+  // them together. A beginUpdate() inside an update changes nothing; the first endUpdate()
+  // ends it.
+  virtual void beginUpdate() {}
+  // Ends the update: ERROR_SUCCESS when every change made in it is stored (or there was
+  // none); otherwise none of them is, and the store holds what it held before.
+  virtual long endUpdate() { return ERROR_SUCCESS; }
+  // The last failure in words, for a person: what could not be used and why. Empty when
+  // there is nothing to add to the error code.
+  virtual std::string failureReason() const { return {}; }
 };
 
 }  // namespace zelkora

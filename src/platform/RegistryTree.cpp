@@ -33,13 +33,6 @@ bool storableName(const std::string& name) {
 
 }  // namespace
 
-const RegistryEntry* RegistryKey::findValue(const std::string& name) const {
-  for (const RegistryEntry& entry : entries) {
-    if (!entry.verbatim && RegistryTree::SameName(entry.name, name)) return &entry;
-  }
-  return nullptr;
-}
-
 bool RegistryTree::SameName(const std::string& a, const std::string& b) {
   return a.size() == b.size() && samePrefix(a, b, a.size());
 }
@@ -56,36 +49,24 @@ std::optional<std::string> RegistryTree::pathOf(HKEY key) const {
 }
 
 const RegistryKey* RegistryTree::findKey(const std::string& fullPath) const {
-  for (const RegistryKey& key : layout_.keys) {
-    if (SameName(key.path, fullPath)) return &key;
-  }
-  return nullptr;
+  return layout_.findKey(fullPath);
 }
 
 bool RegistryTree::keyExists(const std::string& fullPath) const {
   // A key exists when it is stored, or when a stored or always-present key lies below it.
-  if (samePrefix(fullPath, AlwaysPresentKey, fullPath.size())) return true;
-  return std::any_of(layout_.keys.begin(), layout_.keys.end(), [&](const RegistryKey& key) {
-    return samePrefix(fullPath, key.path, fullPath.size());
-  });
+  return samePrefix(fullPath, AlwaysPresentKey, fullPath.size()) || layout_.holdsPath(fullPath);
 }
 
 std::string RegistryTree::spelling(std::string path) const {
+  const std::string_view alwaysPresent = AlwaysPresentKey;
   size_t end = 0;
   while (end < path.size()) {
     end = path.find('\\', end + 1);
     if (end == std::string::npos) end = path.size();
-    const std::string* owner = nullptr;
-    for (const RegistryKey& key : layout_.keys) {
-      if (samePrefix(path, key.path, end)) {
-        owner = &key.path;
-        break;
-      }
-    }
-    const std::string alwaysPresent = AlwaysPresentKey;
-    if (owner == nullptr && samePrefix(path, alwaysPresent, end)) owner = &alwaysPresent;
-    if (owner == nullptr) break;
-    path.replace(0, end, *owner, 0, end);
+    std::string_view owner = layout_.spellingOf(std::string_view(path).substr(0, end));
+    if (owner.empty() && samePrefix(path, std::string(alwaysPresent), end)) owner = alwaysPresent;
+    if (owner.empty()) break;
+    path.replace(0, end, owner.substr(0, end));
   }
   return path;
 }
@@ -141,7 +122,7 @@ long RegistryTree::RegCreateKeyA(HKEY key, const std::string& subKey, HKEY* resu
     end = path.find('\\', end + 1);
     const std::string prefix = path.substr(0, end);
     if (!keyExists(prefix)) {
-      layout_.keys.push_back(RegistryKey{spelling(prefix), {}, {}});
+      layout_.addKey(spelling(prefix));
       ++revision_;
     }
   } while (end != std::string::npos);
@@ -173,16 +154,6 @@ long RegistryTree::RegQueryValueExA(HKEY key, const std::string& valueName, uint
   return ERROR_SUCCESS;
 }
 
-RegistryKey& RegistryTree::keyForWriting(const std::string& fullPath) {
-  for (RegistryKey& key : layout_.keys) {
-    if (SameName(key.path, fullPath)) return key;
-  }
-  // An always-present key, or one removed behind the handle's back: writing a value into
-  // it makes it a stored key.
-  layout_.keys.push_back(RegistryKey{spelling(fullPath), {}, {}});
-  return layout_.keys.back();
-}
-
 long RegistryTree::RegSetValueExA(HKEY key, const std::string& valueName, uint32_t type,
                                   const uint8_t* data, uint32_t dataSize) {
   const std::optional<std::string> path = pathOf(key);
@@ -190,19 +161,11 @@ long RegistryTree::RegSetValueExA(HKEY key, const std::string& valueName, uint32
   if (!storableName(valueName) || (data == nullptr && dataSize > 0)) {
     return ERROR_INVALID_PARAMETER;
   }
-  std::vector<uint8_t> bytes(data, data + dataSize);
-  RegistryKey& stored = keyForWriting(*path);
-  for (RegistryEntry& entry : stored.entries) {
-    if (entry.verbatim || !SameName(entry.name, valueName)) continue;
-    if (entry.type != type || entry.data != bytes) {
-      entry.type = type;
-      entry.data = std::move(bytes);
-      ++revision_;
-    }
-    return ERROR_SUCCESS;
-  }
-  stored.entries.push_back(RegistryEntry{valueName, type, std::move(bytes), std::nullopt});
-  ++revision_;
+  RegistryKey* stored = layout_.findKey(*path);
+  // An always-present key, or one removed behind the handle's back: writing a value into
+  // it makes it a stored key.
+  if (stored == nullptr) stored = &layout_.addKey(spelling(*path));
+  if (stored->setValue(valueName, type, std::vector<uint8_t>(data, data + dataSize))) ++revision_;
   return ERROR_SUCCESS;
 }
 

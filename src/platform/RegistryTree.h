@@ -7,42 +7,17 @@
 // was stored in them; any other key exists once it was created or holds a value.
 //
 // The content is also open to a persistent stand-in that loads and stores it as a whole
-// (layout, setLayout): besides values, a key may carry lines the store keeps verbatim
-// without understanding them, so that nothing an operator wrote into a file is lost.
+// (layout, setLayout; see RegistryLayout).
 
-#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/Registry.h"
+#include "platform/RegistryLayout.h"
 
 namespace zelkora {
-
-// One line of a key: a typed value, or a line kept verbatim (then only `verbatim` counts).
-struct RegistryEntry {
-  std::string name;  // empty: the key's default value
-  uint32_t type = REG_NONE;
-  std::vector<uint8_t> data;
-  std::optional<std::string> verbatim;
-};
-
-struct RegistryKey {
-  std::string path;  // from the root: HKEY_LOCAL_MACHINE\SOFTWARE\Devodovazar
-  std::vector<RegistryEntry> entries;
-  // Lines kept verbatim after the key's own lines: what follows a section header that
-  // could not be read belongs to no known key, so it stays where it was.
-  std::vector<std::string> trailer;
-
-  const RegistryEntry* findValue(const std::string& name) const;
-};
-
-struct RegistryLayout {
-  std::vector<std::string> preamble;  // lines kept verbatim before the first key
-  std::vector<RegistryKey> keys;      // in the order first created
-};
 
 class RegistryTree : public Registry {
  public:
@@ -76,7 +51,6 @@ class RegistryTree : public Registry {
   long resolve(HKEY key, const std::string& subKey, std::string& fullPath) const;
   // `path` with each leading segment spelt as it already is in the store.
   std::string spelling(std::string path) const;
-  RegistryKey& keyForWriting(const std::string& fullPath);
   HKEY issueHandle(const std::string& fullPath);
 
   RegistryLayout layout_;

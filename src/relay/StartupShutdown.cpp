@@ -152,12 +152,14 @@ void StartupShutdown::OpenTrace() {
 void StartupShutdown::Terminate() {
   // The registry has already failed: nothing can be saved, and the end is a failure.
   if (ctx_.registryAccess.fatal()) ctx_.platform.process.end(1);
+  ctx_.registryAccess.setUnattended();
   RunState& r = ctx_.run;
   r.Closing = true;
   if (r.RelayOn) ctx_.relayControl.Disconnect();
-  if (settingsLoaded_) ShutDown();
-  // The process ends without unwinding: the trace is written out and closed here.
+  // The process ends without unwinding, also when the save fails: the trace is written
+  // out and closed here, before the save.
   ctx_.trace.close();
+  if (settingsLoaded_) ShutDown();
   ctx_.platform.process.end(0);
 }
 

@@ -26,7 +26,8 @@ class StartupShutdown {
   void Form_QueryUnload(bool& cancel);
   void ShutDown();
   // A termination signal or the end of the desktop session: the relay off at once,
-  // shutdown, settings saved, then the process ends with status 0.
+  // shutdown, settings saved, then the process ends with status 0. Nobody is there to
+  // answer a message: a save that fails is told on the error output, and the status is 1.
   [[noreturn]] void Terminate();
 
   bool shutDownDone() const { return shutDownDone_; }

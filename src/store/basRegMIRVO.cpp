@@ -98,19 +98,26 @@ std::vector<ValueDef> adapterValues() {
   };
 }
 
+constexpr const char* kNotLoaded = "настройки не прочитаны";
+constexpr const char* kNotSaved = "настройки не сохранены";
+
 }  // namespace
 
-void basRegMIRVO::fail() {
-  ctx_.registry.markFatal();
-  ctx_.op.MsgBox({texts::NoRegistryAccess, MsgButtons::OK, MsgIcon::Critical, ""});
+void basRegMIRVO::fail(const char* what) {
+  mdlRegistry& reg = ctx_.registry;
+  reg.markFatal();
+  // The settings written before the failure are kept.
+  reg.EndUpdate();
+  reg.Report({texts::NoRegistryAccess, MsgButtons::OK, MsgIcon::Critical, ""}, what);
   ctx_.process.end(1);
 }
 
 void basRegMIRVO::LoadSettings() {
   mdlRegistry& reg = ctx_.registry;
+  reg.BeginUpdate();
   if (!reg.OpenKey(HKEY_LOCAL_MACHINE, SettingsPath, hKey_) &&
       !reg.CreateKey(HKEY_LOCAL_MACHINE, SettingsParent, SettingsName, hKey_)) {
-    fail();
+    fail(kNotLoaded);
   }
   Settings& s = ctx_.settings;
   auto read = [&](const ValueDef& v) {
@@ -126,11 +133,20 @@ void basRegMIRVO::LoadSettings() {
   hwUseHeld_ = storedHWUse && s.Duplex != 2 && ctx_.run.IsNT;
   for (const ValueDef& v : adapterValues()) read(v);
   reg.CloseKey(hKey_);
+  // The defaults of missing values could not be stored: the failure of a read that
+  // cannot store its default.
+  if (!reg.EndUpdate()) {
+    reg.markFatal();
+    reg.Report({texts::RegistryFatal, MsgButtons::OK, MsgIcon::Critical, ""},
+               "значения по умолчанию не записаны");
+    ctx_.process.end(1);
+  }
 }
 
 void basRegMIRVO::SaveSettings() {
   mdlRegistry& reg = ctx_.registry;
-  if (!reg.OpenKey(HKEY_LOCAL_MACHINE, SettingsPath, hKey_)) fail();
+  reg.BeginUpdate();
+  if (!reg.OpenKey(HKEY_LOCAL_MACHINE, SettingsPath, hKey_)) fail(kNotSaved);
   const Settings& s = ctx_.settings;
   for (const ValueDef& v : generalValues()) {
     int32_t value = v.get(s);
@@ -146,13 +162,16 @@ void basRegMIRVO::SaveSettings() {
   for (const ValueDef& v : adapterValues()) reg.WriteDword(hKey_, v.name, v.get(s));
   reg.CloseKey(hKey_);
 
-  if (!reg.OpenKey(HKEY_LOCAL_MACHINE, RunPath, hKey_)) fail();
+  if (!reg.OpenKey(HKEY_LOCAL_MACHINE, RunPath, hKey_)) fail(kNotSaved);
   const std::string command = s.AutoRun ? AutoRunCommand() : std::string();
   reg.WriteString(hKey_, RunValue, command);
   reg.CloseKey(hKey_);
+  const bool saved = reg.EndUpdate();
   // The desktop session starts what its autostart folder names; a failure there is no
   // registry failure and changes nothing of the above.
   ctx_.autostart.writeEntry(AutoRunCommand(), s.AutoRun);
+  // Single values fail silently, but a save that stored nothing at all loses every change.
+  if (!saved) fail(kNotSaved);
 }
 
 std::string basRegMIRVO::AutoRunCommand() const {

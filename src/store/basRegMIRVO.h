@@ -48,7 +48,8 @@ class basRegMIRVO {
   std::string AutoRunCommand() const;
 
  private:
-  [[noreturn]] void fail();
+  // Stores what the update holds so far, tells of the failure and ends the program.
+  [[noreturn]] void fail(const char* what);
   Context ctx_;
   HKEY hKey_ = 0;
   // The stored adapter choice was on, and only the missing port access turned it off.

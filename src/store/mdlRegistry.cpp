@@ -53,7 +53,8 @@ bool mdlRegistry::WriteString(HKEY key, const std::string& name, const std::stri
       registry_.RegSetValueExA(key, name, REG_SZ, reinterpret_cast<const uint8_t*>(data.data()),
                                static_cast<uint32_t>(data.size())) == ERROR_SUCCESS;
   if (!ok) {
-    op_.MsgBox({texts::NoRegistryAccessWarning, MsgButtons::OK, MsgIcon::Exclamation, ""});
+    Report({texts::NoRegistryAccessWarning, MsgButtons::OK, MsgIcon::Exclamation, ""},
+           "значение \"" + name + "\" не записано");
   }
   return ok;
 }
@@ -67,9 +68,16 @@ int32_t mdlRegistry::ReadSetting(HKEY key, const std::string& name, Kind kind, i
   }
   if (WriteDword(key, name, def)) return def;
   markFatal();
-  op_.MsgBox({texts::RegistryFatal, MsgButtons::OK, MsgIcon::Critical, ""});
+  Report({texts::RegistryFatal, MsgButtons::OK, MsgIcon::Critical, ""},
+         "значение \"" + name + "\" не записано");
   CloseKey(key);
   process_.end(1);
+}
+
+void mdlRegistry::Report(const Message& box, const std::string& what) {
+  const std::string reason = registry_.failureReason();
+  process_.writeError(reason.empty() ? what : what + ": " + reason);
+  if (!unattended_) op_.MsgBox(box);
 }
 
 }  // namespace zelkora

@@ -11,6 +11,7 @@ namespace zelkora {
 
 class Operator;
 class ProcessControl;
+struct Message;
 
 class mdlRegistry {
  public:
@@ -35,6 +36,18 @@ class mdlRegistry {
   int32_t ReadSetting(HKEY key, const std::string& name, Kind kind, int32_t min, int32_t max,
                       int32_t def);
 
+  // Groups the calls up to EndUpdate: the settings file is read once at the start and
+  // written once at the end. EndUpdate is false when the changes could not be stored.
+  void BeginUpdate() { registry_.beginUpdate(); }
+  bool EndUpdate() { return registry_.endUpdate() == ERROR_SUCCESS; }
+
+  // Tells of a registry failure: `what` and the registry's reason on the error output,
+  // and `box` to the operator unless the program ends unattended.
+  void Report(const Message& box, const std::string& what);
+  // The program ends on a termination signal or with the session: from now on nobody
+  // answers a message, so none is shown.
+  void setUnattended() { unattended_ = true; }
+
   // Set once a failure that ends the program has been met; its end is then a failure,
   // also when a termination signal arrives while the operator reads the message.
   void markFatal() { fatal_ = true; }
@@ -45,6 +58,7 @@ class mdlRegistry {
   Operator& op_;
   ProcessControl& process_;
   bool fatal_ = false;
+  bool unattended_ = false;
 };
 
 }  // namespace zelkora

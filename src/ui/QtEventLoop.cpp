@@ -2,6 +2,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
@@ -12,6 +13,8 @@ namespace {
 
 // Queued calls run in one pass before other sources get their turn again.
 constexpr int kCallsPerPass = 64;
+// How often a waiting nested loop looks at its condition.
+constexpr int kWaitLookMs = 5;
 
 class QtTimer : public Timer {
  public:
@@ -123,6 +126,24 @@ void QtEventLoop::yield() {
   } depth(yieldDepth_);
   if (!queue_.empty()) wake();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+// The condition is looked at every few milliseconds: the wait lasts as long as a network
+// connection takes to be made, not while the relay runs.
+bool QtEventLoop::waitUntil(const std::function<bool()>& done, int timeoutMs) {
+  if (done()) return true;
+  QElapsedTimer elapsed;
+  elapsed.start();
+  QEventLoop nested;
+  QTimer look;
+  look.setInterval(kWaitLookMs);
+  QObject::connect(&look, &QTimer::timeout, &nested, [&] {
+    if (done() || elapsed.elapsed() >= timeoutMs) nested.quit();
+  });
+  look.start();
+  if (!queue_.empty()) wake();
+  nested.exec();
+  return done();
 }
 
 EventLoop::WatchId QtEventLoop::watchFd(int fd, Watch kind, std::function<void()> ready) {

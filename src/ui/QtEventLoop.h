@@ -33,6 +33,7 @@ class QtEventLoop : public EventLoop {
   std::unique_ptr<Timer> createTimer() override;
   void post(std::function<void()> call) override;
   void yield() override;
+  bool waitUntil(const std::function<bool()>& done, int timeoutMs) override;
   WatchId watchFd(int fd, Watch kind, std::function<void()> ready) override;
   void setWatchEnabled(WatchId id, bool enabled) override;
   void unwatchFd(WatchId id) override;

@@ -187,7 +187,7 @@ TEST(LinuxProcessControlTest, TheServiceIsAskedForEachThreadTheKernelRefused) {
 
 TEST(LinuxProcessControlTest, TheReportNamesBothClasses) {
   EXPECT_EQ(LinuxProcessControl::ReportLine(C::High, C::Normal),
-            "zelkora: приоритет: запрошен класс высокий (nice -10), получен обычный (nice 0) "
+            "приоритет: запрошен класс высокий (nice -10), получен обычный (nice 0) "
             "(система не дала большего)");
 }
 

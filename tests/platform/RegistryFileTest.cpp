@@ -11,71 +11,24 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "support/TempDir.h"
+#include "RegistryFileFixture.h"
 
 namespace zelkora {
 namespace {
 
+using RegistryFileTest = test::RegistryFileFixture;
+using test::ReadFile;
+using test::RunKey;
+using test::SettingsKey;
+using test::textData;
+using test::WriteFile;
 namespace fs = std::filesystem;
-
-constexpr const char* SettingsKey = "SOFTWARE\\Devodovazar\\Zelkora";
-constexpr const char* RunKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
-
-// The data of a REG_SZ: the text and one NUL.
-std::vector<uint8_t> textData(const std::string& text) {
-  std::vector<uint8_t> data(text.begin(), text.end());
-  data.push_back(0);
-  return data;
-}
-
-class RegistryFileTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    root = temp.path();
-    folder = root / "config" / "zelkora";
-    file = folder / "registry.reg";
-  }
-
-  // Creates the key, writes one value, closes the key; the first failing call's code.
-  static long put(Registry& registry, const std::string& path, const std::string& name,
-                  uint32_t type, const std::vector<uint8_t>& data) {
-    HKEY key = 0;
-    if (long rc = registry.RegCreateKeyA(HKEY_LOCAL_MACHINE, path, &key); rc != ERROR_SUCCESS) {
-      return rc;
-    }
-    const long rc =
-        registry.RegSetValueExA(key, name, type, data.data(), static_cast<uint32_t>(data.size()));
-    registry.RegCloseKey(key);
-    return rc;
-  }
-  static long putDword(Registry& registry, const std::string& name, uint32_t value) {
-    return put(registry, SettingsKey, name, REG_DWORD,
-               {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
-                static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)});
-  }
-  // The value's type and bytes, or nothing when it cannot be read.
-  static std::optional<std::pair<uint32_t, std::vector<uint8_t>>> get(Registry& registry,
-                                                                      const std::string& path,
-                                                                      const std::string& name) {
-    HKEY key = 0;
-    if (registry.RegOpenKeyA(HKEY_LOCAL_MACHINE, path, &key) != ERROR_SUCCESS) return std::nullopt;
-    uint32_t type = 0;
-    std::vector<uint8_t> data(4096);
-    auto size = static_cast<uint32_t>(data.size());
-    const long rc = registry.RegQueryValueExA(key, name, &type, data.data(), &size);
-    registry.RegCloseKey(key);
-    if (rc != ERROR_SUCCESS) return std::nullopt;
-    data.resize(size);
-    return std::make_pair(type, data);
-  }
-
-  test::TempDir temp;
-  fs::path root, folder, file;
-};
 
 TEST_F(RegistryFileTest, WritesEveryKindOfValueInExportFormatAndReadsItBackByteForByte) {
   std::vector<uint8_t> longBlob;
@@ -109,7 +62,7 @@ TEST_F(RegistryFileTest, WritesEveryKindOfValueInExportFormatAndReadsItBackByteF
     }
     ASSERT_EQ(put(registry, RunKey, "Zelkora", REG_SZ, {0}), ERROR_SUCCESS);
   }
-  EXPECT_EQ(test::ReadFile(file),
+  EXPECT_EQ(ReadFile(file),
             "REGEDIT4\n"
             "\n"
             "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Devodovazar]\n"
@@ -146,7 +99,7 @@ TEST_F(RegistryFileTest, WritesEveryKindOfValueInExportFormatAndReadsItBackByteF
 
 TEST_F(RegistryFileTest, ReadsAHandWrittenFileAndKeepsWhatItCannotRead) {
   fs::create_directories(folder);
-  const std::string original =
+  const std::string head =
       "REGEDIT4\r\n"
       "; settings of the relay\r\n"
       "\r\n"
@@ -159,15 +112,16 @@ TEST_F(RegistryFileTest, ReadsAHandWrittenFileAndKeepsWhatItCannotRead) {
       "    41,00\r\n"
       "; a remark between values\r\n"
       "\"PosMainX\"=dword:00000001\r\n"
-      "garbage\r\n"
+      "garbage\r\n";
+  const std::string old =
       "\r\n"
       "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Old]\r\n"
       "\"Lost\"=dword:00000001\r\n"
-      "\r\n"
-      "[hkey_local_machine\\software\\devodovazar\\zelkora]\r\n"
-      "\"Later\"=hex:\r\n"
-      "@=\"d\"\r\n";
-  test::WriteFile(file, original);
+      "\r\n";
+  const std::string later = "\"Later\"=hex:\r\n@=\"d\"\r\n";
+  const std::string original =
+      head + old + "[hkey_local_machine\\software\\devodovazar\\zelkora]\r\n" + later;
+  WriteFile(file, original);
 
   RegistryFile registry(file.string());
   using Stored = std::pair<uint32_t, std::vector<uint8_t>>;
@@ -181,34 +135,17 @@ TEST_F(RegistryFileTest, ReadsAHandWrittenFileAndKeepsWhatItCannotRead) {
   EXPECT_EQ(get(registry, SettingsKey, ""), Stored(REG_SZ, {'d', 0}));
   EXPECT_FALSE(get(registry, SettingsKey, "Bad"));
   EXPECT_FALSE(get(registry, SettingsKey, "Lost"));
-  EXPECT_EQ(test::ReadFile(file), original) << "reading never writes";
+  EXPECT_EQ(ReadFile(file), original) << "reading never writes";
 
+  // Every line stays as it was, and the second section of the key joins the first.
   ASSERT_EQ(putDword(registry, "LogoType", 1), ERROR_SUCCESS);
-  EXPECT_EQ(test::ReadFile(file),
-            "REGEDIT4\n"
-            "; settings of the relay\n"
-            "\n"
-            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Devodovazar\\Zelkora]\n"
-            "\"PosMainX\"=dword:fffffe0c\n"
-            "\"Bad\"=dword:12345xyz\n"
-            "\"Text\"=\"5\"\n"
-            "\"Path\"=\"C:\\\\Program Files\\\\\\\"x\\\"\"\n"
-            "\"Expand\"=hex(2):25,00,41,00\n"
-            "; a remark between values\n"
-            "\"PosMainX\"=dword:00000001\n"
-            "garbage\n"
-            "\"Later\"=hex:\n"
-            "@=\"d\"\n"
-            "\"LogoType\"=dword:00000001\n"
-            "\n"
-            "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Old]\n"
-            "\"Lost\"=dword:00000001\n");
-  EXPECT_EQ(test::ReadFile(registry.backupPath()), original);
+  EXPECT_EQ(ReadFile(file), head + later + "\"LogoType\"=dword:00000001\r\n" + old);
+  EXPECT_EQ(ReadFile(registry.backupPath()), original);
 
   // The copy is made once: a later rewrite leaves it alone.
-  test::WriteFile(registry.backupPath(), "older copy");
+  WriteFile(registry.backupPath(), "older copy");
   ASSERT_EQ(putDword(registry, "LogoType", 2), ERROR_SUCCESS);
-  EXPECT_EQ(test::ReadFile(registry.backupPath()), "older copy");
+  EXPECT_EQ(ReadFile(registry.backupPath()), "older copy");
 }
 
 TEST_F(RegistryFileTest, ReplacedValuesKeepTheirLineAndEditsOfOthersAreSeen) {
@@ -221,15 +158,15 @@ TEST_F(RegistryFileTest, ReplacedValuesKeepTheirLineAndEditsOfOthersAreSeen) {
   const std::string keyLines =
       "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Devodovazar]\n\n"
       "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Devodovazar\\Zelkora]\n";
-  EXPECT_EQ(test::ReadFile(file), keyLines +
-                                      "\"LogoType\"=dword:00000002\n"
-                                      "\"NonFirstRun\"=dword:00000000\n"
-                                      "\"PosMainX\"=dword:00000003\n");
+  EXPECT_EQ(ReadFile(file), keyLines +
+                                "\"LogoType\"=dword:00000002\n"
+                                "\"NonFirstRun\"=dword:00000000\n"
+                                "\"PosMainX\"=dword:00000003\n");
 
   // An open handle sees what the operator changed in the file since.
   HKEY key = 0;
   ASSERT_EQ(first.RegOpenKeyA(HKEY_LOCAL_MACHINE, SettingsKey, &key), ERROR_SUCCESS);
-  test::WriteFile(file, keyLines + "\"LogoType\"=dword:00000000\n");
+  WriteFile(file, keyLines + "\"LogoType\"=dword:00000000\n");
   uint8_t buffer[4] = {9, 9, 9, 9};
   uint32_t size = sizeof buffer;
   ASSERT_EQ(first.RegQueryValueExA(key, "LogoType", nullptr, buffer, &size), ERROR_SUCCESS);
@@ -250,7 +187,7 @@ TEST_F(RegistryFileTest, AMissingFileIsAnEmptyStoreWithTheSystemKeys) {
 
   const uint8_t empty[] = {0};
   ASSERT_EQ(registry.RegSetValueExA(run, "Zelkora", REG_SZ, empty, 1), ERROR_SUCCESS);
-  EXPECT_EQ(test::ReadFile(file),
+  EXPECT_EQ(ReadFile(file),
             "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run]\n"
             "\"Zelkora\"=\"\"\n");
   EXPECT_TRUE(fs::exists(registry.lockPath()));
@@ -265,34 +202,34 @@ TEST_F(RegistryFileTest, UnusableFilesFailEveryCallAndLoseNothing) {
       "\"LogoType\"=dword:00000001\n";
 
   {  // The folder's place is taken by a regular file.
-    test::WriteFile(root / "plain", "not a folder");
+    WriteFile(root / "plain", "not a folder");
     RegistryFile registry((root / "plain" / "registry.reg").string());
     HKEY key = 0;
     EXPECT_EQ(registry.RegCreateKeyA(HKEY_LOCAL_MACHINE, SettingsKey, &key), ERROR_ACCESS_DENIED);
     EXPECT_EQ(registry.RegOpenKeyA(HKEY_LOCAL_MACHINE, RunKey, &key), ERROR_ACCESS_DENIED);
-    EXPECT_EQ(test::ReadFile(root / "plain"), "not a folder");
+    EXPECT_EQ(ReadFile(root / "plain"), "not a folder");
   }
   {  // A folder stands where the file should be.
     fs::create_directories(file);
-    test::WriteFile(file / "keep", "x");
+    WriteFile(file / "keep", "x");
     RegistryFile registry(file.string());
     HKEY key = 0;
     EXPECT_EQ(registry.RegOpenKeyA(HKEY_LOCAL_MACHINE, RunKey, &key), ERROR_ACCESS_DENIED);
     EXPECT_EQ(registry.RegCreateKeyA(HKEY_LOCAL_MACHINE, SettingsKey, &key), ERROR_ACCESS_DENIED);
-    EXPECT_EQ(test::ReadFile(file / "keep"), "x");
+    EXPECT_EQ(ReadFile(file / "keep"), "x");
     fs::remove_all(file);
   }
   {  // A read-only file is read but never replaced.
-    test::WriteFile(file, intact);
+    WriteFile(file, intact);
     fs::permissions(file, fs::perms::owner_read | fs::perms::group_read);
     RegistryFile registry(file.string());
     EXPECT_EQ(putDword(registry, "LogoType", 2), ERROR_ACCESS_DENIED);
     EXPECT_EQ(get(registry, SettingsKey, "LogoType")->second, (std::vector<uint8_t>{1, 0, 0, 0}));
-    EXPECT_EQ(test::ReadFile(file), intact);
+    EXPECT_EQ(ReadFile(file), intact);
     fs::permissions(file, fs::perms::owner_all);
   }
   {  // Another holder of the lock: the call gives up instead of waiting for ever.
-    test::WriteFile(file, intact);
+    WriteFile(file, intact);
     RegistryFile registry(file.string(), 0);
     const int other = ::open(registry.lockPath().c_str(), O_RDWR | O_CREAT, 0644);
     ASSERT_GE(other, 0);
@@ -300,7 +237,7 @@ TEST_F(RegistryFileTest, UnusableFilesFailEveryCallAndLoseNothing) {
     HKEY key = 0;
     EXPECT_EQ(registry.RegOpenKeyA(HKEY_LOCAL_MACHINE, RunKey, &key), ERROR_ACCESS_DENIED);
     EXPECT_EQ(putDword(registry, "LogoType", 2), ERROR_ACCESS_DENIED);
-    EXPECT_EQ(test::ReadFile(file), intact);
+    EXPECT_EQ(ReadFile(file), intact);
     ::flock(other, LOCK_UN);
     EXPECT_EQ(putDword(registry, "LogoType", 2), ERROR_SUCCESS) << "an unlocked holder is no bar";
     ::close(other);
@@ -312,7 +249,7 @@ TEST_F(RegistryFileTest, AWriteThatBreaksOffLeavesTheOldFileWhole) {
   const std::string intact =
       "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Devodovazar\\Zelkora]\n"
       "\"LogoType\"=dword:00000001\n";
-  test::WriteFile(file, intact);
+  WriteFile(file, intact);
   // A file size limit makes the new file's write fail even for root; a child process
   // carries the limit so that nothing else in the tests meets it.
   const pid_t child = ::fork();
@@ -329,7 +266,7 @@ TEST_F(RegistryFileTest, AWriteThatBreaksOffLeavesTheOldFileWhole) {
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the call reports the failure";
-  EXPECT_EQ(test::ReadFile(file), intact);
+  EXPECT_EQ(ReadFile(file), intact);
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(folder)) {
     left.push_back(entry.path().filename().string());

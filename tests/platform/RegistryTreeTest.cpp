@@ -18,13 +18,13 @@ long setBytes(Registry& registry, HKEY key, const std::string& name, uint32_t ty
 
 std::vector<std::string> keyPaths(const RegistryTree& tree) {
   std::vector<std::string> paths;
-  for (const RegistryKey& key : tree.layout().keys) paths.push_back(key.path);
+  for (const RegistryKey& key : tree.layout().keys()) paths.push_back(key.path());
   return paths;
 }
 
 std::vector<std::string> valueNames(const RegistryKey& key) {
   std::vector<std::string> names;
-  for (const RegistryEntry& entry : key.entries) names.push_back(entry.name);
+  for (const RegistryEntry& entry : key.entries()) names.push_back(entry.name);
   return names;
 }
 
@@ -50,12 +50,12 @@ TEST_F(RegistryTreeTest, SystemKeysExistOnAFreshStoreWithoutBeingStored) {
   EXPECT_EQ(tree.RegOpenKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Devodovazar", &key),
             ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(key, 0x1234u) << "the out handle is written only on success";
-  EXPECT_TRUE(tree.layout().keys.empty());
+  EXPECT_TRUE(tree.layout().keys().empty());
 
   // Opening or "creating" a system key stores nothing; a value written there stores the key
   // alone, spelt as the system spells it.
   HKEY run = create("software\\microsoft\\windows\\currentversion\\run");
-  EXPECT_TRUE(tree.layout().keys.empty());
+  EXPECT_TRUE(tree.layout().keys().empty());
   ASSERT_EQ(setBytes(tree, run, "Zelkora", REG_SZ, {'x', 0}), ERROR_SUCCESS);
   EXPECT_EQ(keyPaths(tree), std::vector<std::string>{std::string("HKEY_LOCAL_MACHINE\\") + RunKey});
 }
@@ -104,7 +104,7 @@ TEST_F(RegistryTreeTest, MalformedPathsAreRefused) {
     EXPECT_EQ(tree.RegCreateKeyA(HKEY_LOCAL_MACHINE, path, &key), ERROR_INVALID_PARAMETER) << path;
     EXPECT_EQ(tree.RegOpenKeyA(HKEY_LOCAL_MACHINE, path, &key), ERROR_INVALID_PARAMETER) << path;
   }
-  EXPECT_TRUE(tree.layout().keys.empty());
+  EXPECT_TRUE(tree.layout().keys().empty());
   EXPECT_EQ(tree.RegOpenKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE", nullptr), ERROR_INVALID_PARAMETER);
 }
 
@@ -144,8 +144,8 @@ TEST_F(RegistryTreeTest, ValuesKeepTheirPlaceAndFirstSpellingWhenReplaced) {
   const RegistryKey* stored = tree.findKey("hkey_local_machine\\software\\devodovazar\\zelkora");
   ASSERT_NE(stored, nullptr);
   EXPECT_EQ(valueNames(*stored), (std::vector<std::string>{"LogoType", "NonFirstRun", ""}));
-  EXPECT_EQ(stored->entries[0].type, REG_SZ);
-  EXPECT_EQ(stored->entries[0].data, (std::vector<uint8_t>{'5', 0}));
+  EXPECT_EQ(stored->entries()[0].type, REG_SZ);
+  EXPECT_EQ(stored->entries()[0].data, (std::vector<uint8_t>{'5', 0}));
   EXPECT_EQ(setBytes(tree, key, "a\nb", REG_DWORD, {1, 0, 0, 0}), ERROR_INVALID_PARAMETER);
   EXPECT_EQ(tree.RegSetValueExA(key, "x", REG_BINARY, nullptr, 3), ERROR_INVALID_PARAMETER);
 }

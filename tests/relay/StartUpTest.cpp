@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/OfflineProgram.h"
+#include "support/RecordingTrace.h"
 
 namespace zelkora::test {
 namespace {
@@ -221,6 +222,45 @@ TEST_F(StartUpTest, TerminationSwitchesTheRelayOffAndSaves) {
   EXPECT_TRUE(p.op.messages.empty()) << "no question";
   EXPECT_EQ(p.registry.dword(kKey, "NonFirstRun"), 1);
   EXPECT_FALSE(p.tray.inTray());
+}
+
+TEST_F(StartUpTest, TerminationShowsNoBoxWhateverTheSaveMeetsAndWritesOutTheTrace) {
+  // A trace that tells when it is written out and closed.
+  struct ClosingTrace : RecordingTrace {
+    explicit ClosingTrace(bool& closed) : closed_(closed) {}
+    ~ClosingTrace() override { closed_ = true; }
+    bool& closed_;
+  };
+  struct Case {
+    const char* what;
+    MemoryRegistry::Call call;
+    const char* match;
+    int status;
+  };
+  const Case cases[] = {
+      {"the settings key cannot be opened", MemoryRegistry::Call::Open, kKey, 1},
+      {"nothing can be stored", MemoryRegistry::Call::Store, "", 1},
+      {"the autorun value cannot be written", MemoryRegistry::Call::Set, "Zelkora", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OfflineProgram q;
+    q.registry.setDword(kKey, "NonFirstRun", 1);
+    q.registry.setDword(kKey, "LogoType", 0);
+    ASSERT_TRUE(q->startupShutdown.StartUp(""));
+    bool traceClosed = false;
+    q->trace.open(std::make_unique<ClosingTrace>(traceClosed));
+    q.registry.failAlways(c.call, c.match);
+    try {
+      q->startupShutdown.Terminate();
+      FAIL() << "the program went on";
+    } catch (const ProcessExit& exit) {
+      EXPECT_EQ(exit.status, c.status);
+    }
+    EXPECT_TRUE(q.op.messages.empty());
+    EXPECT_EQ(q.process.errors.size(), 1u) << "the failure is told on the error output";
+    EXPECT_TRUE(traceClosed) << "the process ends without unwinding";
+  }
 }
 
 TEST_F(StartUpTest, TerminationAfterARegistryFailureEndsAsAFailure) {

@@ -174,6 +174,27 @@ TEST_F(SettingsStoreTest, SaveEndsAfterTheSettingsWhenTheRunKeyCannotBeOpened) {
   EXPECT_EQ(p.op.messages.at(0).text, "Нет доступа к Реестру!");
 }
 
+TEST_F(SettingsStoreTest, ASaveThatStoresNothingIsToldAndEndsAsAFailure) {
+  store.LoadSettings();
+  for (const bool unattended : {false, true}) {
+    SCOPED_TRACE(unattended ? "unattended" : "attended");
+    p.op.messages.clear();
+    p.process.errors.clear();
+    if (unattended) p->registryAccess.setUnattended();
+    registry.failNext(MemoryRegistry::Call::Store);
+    expectEnd([&] { store.SaveSettings(); });
+    if (unattended) {
+      EXPECT_TRUE(p.op.messages.empty()) << "nobody would answer a box";
+    } else {
+      ASSERT_EQ(p.op.messages.size(), 1u);
+      EXPECT_EQ(p.op.messages[0].text, "Нет доступа к Реестру!");
+      EXPECT_EQ(p.op.messages[0].icon, MsgIcon::Critical);
+    }
+    EXPECT_EQ(p.process.errors,
+              std::vector<std::string>{"настройки не сохранены: ordered failure ()"});
+  }
+}
+
 TEST_F(SettingsStoreTest, SaveGoesOnPastSingleFailedValuesAndTheAutorunValue) {
   store.LoadSettings();
   registry.clearWrites();

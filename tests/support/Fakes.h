@@ -31,7 +31,9 @@ class FakeProcess : public ProcessControl {
  public:
   void setPriorityClass(PriorityClass priority) override { classes.push_back(priority); }
   void exitNow(int status) override { throw ProcessExit{status}; }
+  void writeError(const std::string& line) override { errors.push_back(line); }
   std::vector<PriorityClass> classes;
+  std::vector<std::string> errors;
 };
 
 class FakeSystemInfo : public SystemInfo {

@@ -18,6 +18,7 @@ std::optional<long> MemoryRegistry::failure(Call call, const std::string& subjec
   for (auto it = failures_.begin(); it != failures_.end(); ++it) {
     if (it->call != call || (!it->match.empty() && !SameName(it->match, subject))) continue;
     const long error = it->error;
+    failureReason_ = "ordered failure (" + subject + ")";
     if (it->once) failures_.erase(it);
     return error;
   }
@@ -56,6 +57,10 @@ long MemoryRegistry::RegSetValueExA(HKEY key, const std::string& valueName, uint
   const long rc = RegistryTree::RegSetValueExA(key, valueName, type, data, dataSize);
   if (rc == ERROR_SUCCESS) writes_.emplace_back(below(key, ""), valueName);
   return rc;
+}
+
+long MemoryRegistry::endUpdate() {
+  return failure(Call::Store, "").value_or(ERROR_SUCCESS);
 }
 
 void MemoryRegistry::setRaw(const std::string& path, const std::string& name, uint32_t type,
@@ -112,8 +117,8 @@ std::optional<uint32_t> MemoryRegistry::type(const std::string& path,
 std::vector<std::string> MemoryRegistry::valueNames(const std::string& path) const {
   std::vector<std::string> names;
   if (const RegistryKey* key = findKey(full(path))) {
-    for (const RegistryEntry& entry : key->entries) {
-      if (!entry.verbatim) names.push_back(entry.name);
+    for (const RegistryEntry& entry : key->entries()) {
+      if (entry.isValue()) names.push_back(entry.name);
     }
   }
   return names;

@@ -17,7 +17,8 @@ namespace zelkora::test {
 
 class MemoryRegistry : public RegistryTree {
  public:
-  enum class Call { Create, Open, Set, Query };
+  // Store: the end of an update, where a persistent store writes its changes.
+  enum class Call { Create, Open, Set, Query, Store };
   // One written value: the key's path below HKEY_LOCAL_MACHINE and the value's name.
   using Write = std::pair<std::string, std::string>;
 
@@ -33,6 +34,8 @@ class MemoryRegistry : public RegistryTree {
                         uint32_t* dataSize) override;
   long RegSetValueExA(HKEY key, const std::string& valueName, uint32_t type, const uint8_t* data,
                       uint32_t dataSize) override;
+  long endUpdate() override;
+  std::string failureReason() const override { return failureReason_; }
 
   // Seeding: creates the key when needed; neither fails nor appears in the write log.
   void setDword(const std::string& path, const std::string& name, int32_t value);
@@ -67,6 +70,7 @@ class MemoryRegistry : public RegistryTree {
   const RegistryEntry* find(const std::string& path, const std::string& name) const;
 
   std::vector<Failure> failures_;
+  std::string failureReason_;
   std::vector<Write> writes_;
 };
 

@@ -22,6 +22,9 @@ class PollLoop : public EventLoop {
   std::unique_ptr<Timer> createTimer() override;
   void post(std::function<void()> call) override;
   void yield() override { iterate(0); }
+  bool waitUntil(const std::function<bool()>& done, int timeoutMs) override {
+    return runUntil(done, timeoutMs);
+  }
   WatchId watchFd(int fd, Watch kind, std::function<void()> ready) override;
   void setWatchEnabled(WatchId id, bool enabled) override;
   void unwatchFd(WatchId id) override;

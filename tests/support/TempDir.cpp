@@ -19,9 +19,10 @@ TempDir::TempDir() {
 
 TempDir::~TempDir() {
   std::error_code ignored;
-  // Tests may leave read-only folders behind; make them writable again first.
+  // Tests may leave read-only folders behind; make them writable again first. A link is
+  // left alone: chmod would change what it names (a test may link to /dev/null).
   for (auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored)) {
-    ::chmod(entry.path().c_str(), 0700);
+    if (!entry.is_symlink(ignored)) ::chmod(entry.path().c_str(), 0700);
   }
   std::filesystem::remove_all(path_, ignored);
 }

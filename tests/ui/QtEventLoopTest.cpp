@@ -149,5 +149,26 @@ TEST_F(QtEventLoopTest, YieldDeliversCallsPostedBeforeIt) {
   EXPECT_TRUE(seenByYield);
 }
 
+// A wait for the outside world (a network port's connection) runs the loop: watches,
+// timers and posted calls go on, and it ends when its condition holds or at its limit.
+TEST_F(QtEventLoopTest, WaitUntilRunsTheLoopUntilTheConditionOrTheLimit) {
+  bool watched = false, posted = false;
+  std::unique_ptr<Timer> timer = loop_.createTimer();
+  timer->setInterval(20);
+  timer->onTick = [&] {
+    timer->setEnabled(false);
+    loop_.post([&] { posted = true; });
+  };
+  timer->setEnabled(true);
+  const EventLoop::WatchId id = watchOnce([&] { watched = true; });
+  EXPECT_TRUE(loop_.waitUntil([&] { return watched && posted; }, 2000));
+  loop_.unwatchFd(id);
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_FALSE(loop_.waitUntil([] { return false; }, 100));
+  EXPECT_GE(clock.elapsed(), 100);
+  EXPECT_LT(clock.elapsed(), 1000);
+}
+
 }  // namespace
 }  // namespace zelkora::test

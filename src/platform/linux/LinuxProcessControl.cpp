@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <utility>
 
 #include "platform/linux/KernelScheduler.h"
 
@@ -17,11 +18,6 @@ constexpr uint32_t kRealtimePriority = 1;
 KernelScheduler& kernel() {
   static KernelScheduler scheduler;
   return scheduler;
-}
-
-void toStderr(const std::string& line) {
-  std::fprintf(stderr, "%s\n", line.c_str());
-  std::fflush(stderr);
 }
 
 const char* nameOf(PriorityClass c) {
@@ -43,11 +39,13 @@ LinuxProcessControl::LinuxProcessControl() : LinuxProcessControl(kernel(), nullp
 
 LinuxProcessControl::LinuxProcessControl(ThreadScheduler& scheduler, RealtimeService* service,
                                          Report report)
-    : scheduler_(scheduler), service_(service), report_(report ? report : toStderr) {}
+    : scheduler_(scheduler),
+      service_(service),
+      report_(report ? std::move(report) : [this](const std::string& line) { writeError(line); }) {}
 
 std::string LinuxProcessControl::ReportLine(PriorityClass asked, PriorityClass got) {
-  return std::string("zelkora: приоритет: запрошен класс ") + nameOf(asked) + ", получен " +
-         nameOf(got) + " (система не дала большего)";
+  return std::string("приоритет: запрошен класс ") + nameOf(asked) + ", получен " + nameOf(got) +
+         " (система не дала большего)";
 }
 
 void LinuxProcessControl::setPriorityClass(PriorityClass priority) {
@@ -124,6 +122,12 @@ PriorityClass LinuxProcessControl::current() {
   if (s.policy == SCHED_IDLE || s.nice >= 10) return PriorityClass::Idle;
   if (s.nice <= -5) return PriorityClass::High;
   return PriorityClass::Normal;
+}
+
+void LinuxProcessControl::writeError(const std::string& line) {
+  const std::string text = "zelkora: " + line + "\n";
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
 }
 
 void LinuxProcessControl::exitNow(int status) {

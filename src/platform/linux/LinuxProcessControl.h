@@ -25,16 +25,21 @@ class LinuxProcessControl : public ProcessControl {
  public:
   using Report = std::function<void(const std::string& line)>;
 
-  // The kernel's scheduler, no realtime service, reports on stderr.
+  // The kernel's scheduler and no realtime service.
   LinuxProcessControl();
+  // Reports go to writeError unless `report` takes them.
   LinuxProcessControl(ThreadScheduler& scheduler, RealtimeService* service, Report report = {});
+  LinuxProcessControl(const LinuxProcessControl&) = delete;
+  LinuxProcessControl& operator=(const LinuxProcessControl&) = delete;
 
   void setPriorityClass(PriorityClass priority) override;
   void exitNow(int status) override;
+  // The line after the program's name: "zelkora: <line>".
+  void writeError(const std::string& line) override;
 
   // The class the event thread is in now, as the scheduler reports it.
   PriorityClass current();
-  // The report line for a class asked for and the one in force.
+  // The report line for a class asked for and the one in force (after "zelkora: ").
   static std::string ReportLine(PriorityClass asked, PriorityClass got);
 
  private:

@@ -9,27 +9,15 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <system_error>
 #include <thread>
 #include <utility>
-#include <vector>
 
 #include "platform/linux/RegistryText.h"
 
 namespace zelkora {
 
 namespace {
-
-// Closes the descriptor it holds when it goes out of scope.
-struct FileDescriptor {
-  int fd = -1;
-  FileDescriptor() = default;
-  explicit FileDescriptor(int opened) : fd(opened) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-};
 
 // The Windows code closest to a failed system call: refusals are access denials, anything
 // else a fault of the kind of operation that failed.
@@ -50,28 +38,7 @@ long errorOf(int error, long fault) {
   }
 }
 
-std::string folderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// mkdir -p; 0 or the errno of the step that failed.
-int makeFolders(const std::string& folder) {
-  for (size_t i = 1; i <= folder.size(); ++i) {
-    if (i < folder.size() && folder[i] != '/') continue;
-    const std::string part = folder.substr(0, i);
-    struct stat st {};
-    if (::stat(part.c_str(), &st) == 0) {
-      if (!S_ISDIR(st.st_mode)) return ENOTDIR;
-    } else if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) {
-      return errno;
-    }
-  }
-  return 0;
-}
-
-bool takeLock(int fd, int waitMs) {
+bool lockWithin(int fd, int waitMs) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
@@ -81,56 +48,8 @@ bool takeLock(int fd, int waitMs) {
   return true;
 }
 
-int readAll(int fd, std::string& text) {
-  char buffer[65536];
-  while (true) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return errno;
-    if (got == 0) return 0;
-    text.append(buffer, static_cast<size_t>(got));
-  }
-}
-
-int writeAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t put = ::write(fd, text.data() + done, text.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0) return errno;
-    done += static_cast<size_t>(put);
-  }
-  return 0;
-}
-
-// Writes `text` to a new file beside `target`, flushes it to disk and then moves it to
-// `target`: replacing what is there, or only where nothing is. Either the whole new file
-// is in place afterwards or `target` is as it was.
-long writeDurably(const std::string& target, const std::string& text, mode_t mode, bool replace) {
-  std::vector<char> temp(target.begin(), target.end());
-  for (char c : std::string(".XXXXXX")) temp.push_back(c);
-  temp.push_back('\0');
-  int error = 0;
-  {
-    FileDescriptor out(::mkostemp(temp.data(), O_CLOEXEC));
-    if (out.fd < 0) return errorOf(errno, ERROR_WRITE_FAULT);
-    if ((error = writeAll(out.fd, text)) == 0 &&
-        (::fchmod(out.fd, mode) != 0 || ::fsync(out.fd) != 0)) {
-      error = errno;
-    }
-    if (error == 0 && ::close(std::exchange(out.fd, -1)) != 0) error = errno;
-  }
-  if (error == 0) {
-    const bool moved = replace ? ::rename(temp.data(), target.c_str()) == 0
-                               : (::link(temp.data(), target.c_str()) == 0 || errno == EEXIST);
-    if (!moved) error = errno;
-  }
-  if (error != 0 || !replace) ::unlink(temp.data());
-  if (error != 0) return errorOf(error, ERROR_WRITE_FAULT);
-  // The rename itself must reach the disk too.
-  FileDescriptor folder(::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder.fd >= 0) ::fsync(folder.fd);
-  return ERROR_SUCCESS;
+int64_t nanoseconds(const timespec& t) {
+  return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
 }  // namespace
@@ -157,82 +76,171 @@ std::string RegistryFile::DefaultPath() {
 RegistryFile::RegistryFile(std::string path, int lockWaitMs)
     : path_(std::move(path)), lockWaitMs_(lockWaitMs) {}
 
-long RegistryFile::load(bool& keptVerbatim, std::string& original, bool& exists) {
-  // Non-blocking, so that a pipe put in the file's place cannot hold the call.
-  FileDescriptor in(::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  exists = in.fd >= 0;
-  if (!exists) {
-    if (errno != ENOENT) return errorOf(errno, ERROR_READ_FAULT);
-    tree_.setLayout({});
-    keptVerbatim = false;
-    return ERROR_SUCCESS;
-  }
+std::string RegistryFile::targetPath() const {
+  std::string target;
+  return DurableFile::FollowLinks(path_, target) == 0 ? target : path_;
+}
+
+RegistryFile::Identity RegistryFile::IdentityOf(int fd) {
   struct stat st {};
-  if (::fstat(in.fd, &st) != 0) return errorOf(errno, ERROR_READ_FAULT);
-  if (!S_ISREG(st.st_mode)) return ERROR_ACCESS_DENIED;
-  if (const int error = readAll(in.fd, original); error != 0) {
-    return errorOf(error, ERROR_READ_FAULT);
+  if (::fstat(fd, &st) != 0) return {};
+  return {true, st.st_dev, st.st_ino, st.st_size, nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
+}
+
+long RegistryFile::fail(long code, const std::string& what, const std::string& reason) {
+  failure_ = what + ": " + reason;
+  return code;
+}
+
+long RegistryFile::fail(long code, const std::string& what, int error) {
+  return fail(code, what, std::generic_category().message(error));
+}
+
+long RegistryFile::takeLock(bool create) {
+  const std::string lockFile = target_ + ".lock";
+  lock_.reset(::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+  if (lock_.get() < 0 && !create && errno != ENOENT) {
+    lock_.reset(::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC));
   }
-  RegistryText::Parsed parsed = RegistryText::Parse(original);
-  keptVerbatim = parsed.keptVerbatim;
-  tree_.setLayout(std::move(parsed.layout));
+  if (lock_.get() < 0) {
+    // No folder (or none to write in) and so no file yet: nobody to share it with.
+    if (!create && errno == ENOENT) return ERROR_SUCCESS;
+    return fail(errorOf(errno, ERROR_ACCESS_DENIED), lockFile, errno);
+  }
+  if (!lockWithin(lock_.get(), lockWaitMs_)) {
+    lock_.reset();
+    return fail(ERROR_ACCESS_DENIED, lockFile,
+                "занят другим процессом дольше " + std::to_string(lockWaitMs_) + " мс");
+  }
   return ERROR_SUCCESS;
 }
 
-long RegistryFile::store(bool keptVerbatim, const std::string& original, bool exists) {
-  mode_t mode = 0644;
-  if (exists) {
+long RegistryFile::begin() {
+  if (const int error = DurableFile::FollowLinks(path_, target_); error != 0) {
+    return fail(errorOf(error, ERROR_READ_FAULT), path_, error);
+  }
+  struct stat st {};
+  if (::stat(target_.c_str(), &st) != 0) {
+    if (errno != ENOENT) return fail(errorOf(errno, ERROR_READ_FAULT), target_, errno);
+  } else if (!S_ISREG(st.st_mode)) {
+    return fail(ERROR_ACCESS_DENIED, target_, "это не обычный файл");
+  }
+  if (const long rc = takeLock(false); rc != ERROR_SUCCESS) return rc;
+  return refresh();
+}
+
+long RegistryFile::refresh() {
+  // Non-blocking, so that a pipe put in the file's place cannot hold the call.
+  DurableFile::Descriptor in(::open(target_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (in.get() < 0 && errno != ENOENT)
+    return fail(errorOf(errno, ERROR_READ_FAULT), target_, errno);
+  const Identity now = in.get() >= 0 ? IdentityOf(in.get()) : Identity{};
+  if (seen_ == now) return ERROR_SUCCESS;
+  seen_.reset();
+  RegistryText::Parsed parsed;
+  if (now.exists) {
     struct stat st {};
-    if (::stat(path_.c_str(), &st) != 0) return errorOf(errno, ERROR_WRITE_FAULT);
+    if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+      return fail(ERROR_ACCESS_DENIED, target_, "это не обычный файл");
+    }
+    std::string text;
+    if (const int error = DurableFile::ReadAll(in.get(), text); error != 0) {
+      return fail(errorOf(error, ERROR_READ_FAULT), target_, error);
+    }
+    parsed = RegistryText::Parse(std::move(text));
+  }
+  tree_.setLayout(std::move(parsed.layout));
+  keptVerbatim_ = parsed.keptVerbatim;
+  converted_ = parsed.converted;
+  storedRevision_ = tree_.revision();
+  seen_ = now;
+  return ERROR_SUCCESS;
+}
+
+long RegistryFile::store() {
+  if (tree_.revision() == storedRevision_) return ERROR_SUCCESS;
+  // Whatever fails below, the content in memory is no longer the file's.
+  const bool existed = seen_ && seen_->exists;
+  seen_.reset();
+  if (lock_.get() < 0) {
+    const std::string folder = DurableFile::FolderOf(target_);
+    if (const int error = DurableFile::MakeFolders(folder); error != 0) {
+      return fail(errorOf(error, ERROR_WRITE_FAULT), folder, error);
+    }
+    if (const long rc = takeLock(true); rc != ERROR_SUCCESS) return rc;
+  }
+  std::optional<mode_t> mode;
+  if (existed) {
+    struct stat st {};
+    if (::stat(target_.c_str(), &st) != 0) {
+      return fail(errorOf(errno, ERROR_WRITE_FAULT), target_, errno);
+    }
     // A file without write permission is left alone, whoever runs the program: replacing
     // it by rename would otherwise succeed even for a read-only file.
-    if ((st.st_mode & 0222) == 0 || ::access(path_.c_str(), W_OK) != 0) {
-      return ERROR_ACCESS_DENIED;
+    if ((st.st_mode & 0222) == 0 || ::access(target_.c_str(), W_OK) != 0) {
+      return fail(ERROR_ACCESS_DENIED, target_, "файл только для чтения");
     }
     mode = st.st_mode & 07777;
-  }
-  if (keptVerbatim && exists && ::access(backupPath().c_str(), F_OK) != 0) {
-    if (const long rc = writeDurably(backupPath(), original, mode, false); rc != ERROR_SUCCESS) {
-      return rc;
+    const std::string backup = target_ + ".bak";
+    if ((keptVerbatim_ || converted_) && ::access(backup.c_str(), F_OK) != 0) {
+      // The file is still as it was read: the lock keeps other writers out.
+      std::string original;
+      DurableFile::Descriptor in(::open(target_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+      int error = in.get() < 0 ? errno : DurableFile::ReadAll(in.get(), original);
+      if (error == 0) error = DurableFile::Write(backup, original, mode, false);
+      if (error != 0) return fail(errorOf(error, ERROR_WRITE_FAULT), backup, error);
     }
   }
-  return writeDurably(path_, RegistryText::Format(tree_.layout()), mode, true);
+  const std::string text = RegistryText::Format(tree_.layout());
+  if (const int error = DurableFile::Write(target_, text, mode, true); error != 0) {
+    return fail(errorOf(error, ERROR_WRITE_FAULT), target_, error);
+  }
+  DurableFile::Descriptor written(::open(target_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (written.get() >= 0) seen_ = IdentityOf(written.get());
+  storedRevision_ = tree_.revision();
+  converted_ = false;
+  return ERROR_SUCCESS;
 }
 
 template <typename Call>
-long RegistryFile::withStore(Access access, Call call) {
-  if (access == Access::Write) {
-    if (const int error = makeFolders(folderOf(path_)); error != 0) {
-      return errorOf(error, ERROR_WRITE_FAULT);
+long RegistryFile::withStore(Call call) {
+  if (inUpdate_) return updateError_ != ERROR_SUCCESS ? updateError_ : call();
+  long rc = begin();
+  if (rc == ERROR_SUCCESS) {
+    rc = call();
+    if (rc == ERROR_SUCCESS) {
+      rc = store();
+    } else if (tree_.revision() != storedRevision_) {
+      seen_.reset();
     }
   }
-  FileDescriptor lock(::open(lockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
-  if (lock.fd < 0 && errno != ENOENT) lock.fd = ::open(lockPath().c_str(), O_RDONLY | O_CLOEXEC);
-  if (lock.fd < 0) {
-    // No folder: there is no file yet, and nobody to share it with.
-    if (errno != ENOENT || access == Access::Write) return errorOf(errno, ERROR_ACCESS_DENIED);
-  } else if (!takeLock(lock.fd, lockWaitMs_)) {
-    return ERROR_ACCESS_DENIED;
-  }
-  bool keptVerbatim = false;
-  bool exists = false;
-  std::string original;
-  if (const long rc = load(keptVerbatim, original, exists); rc != ERROR_SUCCESS) return rc;
-  const uint64_t revision = tree_.revision();
-  const long rc = call();
-  if (rc != ERROR_SUCCESS || tree_.revision() == revision) return rc;
-  return store(keptVerbatim, original, exists);
+  lock_.reset();
+  return rc;
+}
+
+void RegistryFile::beginUpdate() {
+  if (inUpdate_) return;
+  updateError_ = begin();
+  if (updateError_ != ERROR_SUCCESS) lock_.reset();
+  inUpdate_ = true;
+}
+
+long RegistryFile::endUpdate() {
+  if (!inUpdate_) return ERROR_SUCCESS;
+  inUpdate_ = false;
+  const long rc = updateError_ != ERROR_SUCCESS ? updateError_ : store();
+  lock_.reset();
+  return rc;
 }
 
 long RegistryFile::RegOpenKeyA(HKEY key, const std::string& subKey, HKEY* result) {
-  return withStore(Access::Read, [&] { return tree_.RegOpenKeyA(key, subKey, result); });
+  return withStore([&] { return tree_.RegOpenKeyA(key, subKey, result); });
 }
 
 long RegistryFile::RegCreateKeyA(HKEY key, const std::string& subKey, HKEY* result) {
   if (result == nullptr) return ERROR_INVALID_PARAMETER;
   HKEY opened = 0;
-  const long rc =
-      withStore(Access::Write, [&] { return tree_.RegCreateKeyA(key, subKey, &opened); });
+  const long rc = withStore([&] { return tree_.RegCreateKeyA(key, subKey, &opened); });
   if (rc != ERROR_SUCCESS) {
     // The key was made in memory only; the handle to it must not outlive the failure.
     if (opened != 0) tree_.RegCloseKey(opened);
@@ -248,14 +256,12 @@ long RegistryFile::RegCloseKey(HKEY key) {
 
 long RegistryFile::RegQueryValueExA(HKEY key, const std::string& valueName, uint32_t* type,
                                     uint8_t* data, uint32_t* dataSize) {
-  return withStore(Access::Read,
-                   [&] { return tree_.RegQueryValueExA(key, valueName, type, data, dataSize); });
+  return withStore([&] { return tree_.RegQueryValueExA(key, valueName, type, data, dataSize); });
 }
 
 long RegistryFile::RegSetValueExA(HKEY key, const std::string& valueName, uint32_t type,
                                   const uint8_t* data, uint32_t dataSize) {
-  return withStore(Access::Write,
-                   [&] { return tree_.RegSetValueExA(key, valueName, type, data, dataSize); });
+  return withStore([&] { return tree_.RegSetValueExA(key, valueName, type, data, dataSize); });
 }
 
 }  // namespace zelkora

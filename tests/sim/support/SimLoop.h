@@ -24,6 +24,10 @@ class SimLoop : public EventLoop {
   std::unique_ptr<Timer> createTimer() override;
   void post(std::function<void()> call) override;
   void yield() override;
+  // Virtual time passes while it waits.
+  bool waitUntil(const std::function<bool()>& done, int timeoutMs) override {
+    return runUntil(done, timeoutMs);
+  }
   WatchId watchFd(int fd, Watch kind, std::function<void()> ready) override;
   void setWatchEnabled(WatchId id, bool enabled) override;
   void unwatchFd(WatchId id) override;
