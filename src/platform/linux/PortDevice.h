@@ -54,9 +54,9 @@ class PortDevice {
   // enabled from here on, writable ones are not.
   virtual bool open(const std::string& path) = 0;
   // Discards what is queued both ways, gives the device back the line settings it had at
-  // open, and closes; no notice comes after it. Speed and framing go back only when nothing
-  // is still on its way to the line, which they would garble. Errors are of no interest
-  // here.
+  // open, and closes; no notice comes after it. Speed and framing go back only when the
+  // device knows that nothing is still on its way to the line, which they would garble.
+  // Errors are of no interest here.
   virtual void close() = 0;
 
   // Raw mode with the line parameters and the flow control of `handshaking`

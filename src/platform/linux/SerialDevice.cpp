@@ -74,7 +74,8 @@ void SerialDevice::close() {
   // own /dev/tty among them) gets its echo and line editing back.
   TermiosImage now;
   if (found_ && TermiosSettings::read(fd_, now)) {
-    TermiosSettings::write(fd_, TermiosSettings::restoring(*found_, now, transmitterIdle()));
+    const bool empty = transmitterEmpty().value_or(false);
+    TermiosSettings::write(fd_, TermiosSettings::restoring(*found_, now, empty));
   }
   found_.reset();
   ::ioctl(fd_, TIOCNXCL);
@@ -169,12 +170,16 @@ void SerialDevice::suspendOutput(bool on) {
   if (fd_ >= 0 && !pty_) ::tcflow(fd_, on ? TCOOFF : TCOON);
 }
 
-// Drivers without the line status (USB adapters among them) cannot tell: idle.
-bool SerialDevice::transmitterIdle() const {
+// Drivers without the line status (USB adapters among them) cannot tell.
+std::optional<bool> SerialDevice::transmitterEmpty() const {
   if (fd_ < 0 || pty_) return true;
   unsigned int lsr = 0;
-  if (::ioctl(fd_, TIOCSERGETLSR, &lsr) != 0) return true;
+  if (::ioctl(fd_, TIOCSERGETLSR, &lsr) != 0) return std::nullopt;
   return (lsr & TIOCSER_TEMT) != 0;
+}
+
+bool SerialDevice::transmitterIdle() const {
+  return transmitterEmpty().value_or(true);
 }
 
 bool SerialDevice::setBreak(bool on) {

@@ -29,7 +29,8 @@ class SerialDevice : public PortDevice {
   // notes the line settings it has.
   bool open(const std::string& path) override;
   // Discards what is queued both ways, gives the device back the line settings it had at
-  // open (its speed and framing only when the transmitter is empty), and closes.
+  // open (its speed and framing only when the transmitter is known to be empty), and
+  // closes.
   void close() override;
   bool isOpen() const { return fd_ >= 0; }
   int fd() const { return fd_; }
@@ -56,6 +57,8 @@ class SerialDevice : public PortDevice {
   static bool isGone(int err);
 
  private:
+  // Nullopt when the driver cannot tell.
+  std::optional<bool> transmitterEmpty() const;
   void startWatching();
   void stopWatching();
   void onLinesChanged();

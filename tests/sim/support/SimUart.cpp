@@ -68,8 +68,8 @@ void SimUart::close() {
   throttled_ = suspended_ = breakOn_ = false;
   dtr_ = rts_ = false;
   // The settings found at open go back; speed, framing and hardware flow only when the
-  // transmitter is empty, as the terminal device does.
-  const bool idle = transmitterIdle();
+  // transmitter is known to be empty, as the terminal device does.
+  const bool idle = transmitterKnown() && transmitterIdle();
   const bool hardwareFlow = idle ? hasHardwareFlow(foundHandshaking_) : hardwareFlow_;
   const bool softwareFlow = hasSoftwareFlow(foundHandshaking_);
   applySettings(idle ? foundLine_ : line_, (hardwareFlow ? comm::comRTS : comm::comNone) |

@@ -13,9 +13,9 @@
 //   change that wakes a waiter (TIOCMIWAIT) as the hardware reports it;
 // - break holds the line in the break state; stopped output (TCOOFF) keeps the queue;
 // - opening raises DTR and RTS, closing lowers them and gives back the settings found at
-//   open (speed, framing and hardware flow once the transmitter is empty); the device may
-//   be held by another program (opening fails) or hung up (reads say so, everything else
-//   fails).
+//   open (speed, framing and hardware flow when the transmitter is known to be empty); the
+//   device may be held by another program (opening fails) or hung up (reads say so,
+//   everything else fails).
 // Notices reach the port after the wake-up latency of its event thread (0 unless set).
 // The hardware below the queue is the subclass's: a 16550's FIFO or a USB adapter's chip.
 
@@ -94,6 +94,8 @@ class SimUart : public PortDevice, protected LineDevice {
   // The hardware below the queue. Counted in TIOCOUTQ besides the queue (bytes in transit
   // to a USB chip).
   virtual size_t inTransit() const { return 0; }
+  // Whether transmitterIdle() reports the hardware (a UART's line status) or only guesses.
+  virtual bool transmitterKnown() const { return true; }
   // The queue has bytes, or output may go on: hand the hardware what it takes now.
   virtual void feedHardware() = 0;
   virtual void hardwareBreak(bool on) { end_.setBreak(on); }

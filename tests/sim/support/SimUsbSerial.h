@@ -36,6 +36,7 @@ class SimUsbSerial : public SimUart {
 
  protected:
   size_t inTransit() const override { return transit_.size(); }
+  bool transmitterKnown() const override { return false; }
   void feedHardware() override;
   void hardwareGone() override;
   bool nextByte(uint8_t& byte) override;
