@@ -2,20 +2,25 @@
 // with socat relaying the same kind of cables in the same run, at the buffer steps given.
 //
 //   relay_bench <path of zelkora> [--megabytes N] [--rounds N] [--steps 2,6] [--repeat N]
-//               [--priority 1..4] [--line-rate SECONDS] [--trace]
+//               [--priority 1..4] [--line-rate SECONDS] [--idle SECONDS]
+//               [--update-rate 1..10] [--trace]
 //
 // --line-rate adds a run at a serial line's pace (115200 bit/s both ways in 16-byte
-// bursts) with CPU and wake-ups per second and the bursts' latency. --trace compares the
-// program with its traffic trace on (a file in its folder) against the program without,
-// in place of socat.
+// bursts) with CPU and wake-ups per second and the bursts' latency. --idle (10 s by
+// default) measures the program's wake-ups per second while it does nothing, with the
+// relay off and with it on and no traffic (its gauges refreshed UpdateRate times a
+// second, 2 by default). --trace compares the program with its traffic trace on (a file
+// in its folder) against the program without, in place of socat. A part whose size is 0
+// (--megabytes 0, --rounds 0, --idle 0) is left out.
 //
 // For each relay: throughput one way and both ways at once (every byte checked), the
 // round trip of one byte (port 1's far end -> port 2's far end -> back), CPU seconds per
-// 100 MB relayed (from /proc/<pid>/stat over the throughput runs) and peak memory (VmHWM).
-// Each figure is the median of the repeated runs, the two relays taking turns, so that
-// other load on the machine weighs on both alike. Both run in the same scheduling class:
-// the program's setting Priority (3, high, by default) and socat put into the class that
-// setting stands for.
+// 100 MB relayed and wake-ups per MB (over the throughput runs) and peak memory (VmHWM).
+// CPU time is the scheduler's count for every thread of the relay, wake-ups are the
+// voluntary context switches of every thread. Each figure is the median of the repeated
+// runs, the two relays taking turns, so that other load on the machine weighs on both
+// alike. Both run in the same scheduling class: the program's setting Priority (3, high,
+// by default) and socat put into the class that setting stands for.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -32,6 +37,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -65,8 +71,6 @@ class Child : public ChildProcess {
         }) {}
   // Peak resident memory in MB.
   double peakMemoryMB() const { return status("VmHWM:") / 1024.0; }
-  // How often it has gone to sleep and been woken since it started.
-  double wakeUps() const { return status("voluntary_ctxt_switches:"); }
 };
 
 std::vector<uint8_t> RandomBytes(size_t n, uint32_t seed) {
@@ -177,10 +181,12 @@ std::vector<double> RoundTrips(FarEnd& one, FarEnd& two, int rounds) {
 
 // What every run does: bytes each way, round trips, scheduling class of the relays.
 struct RunPlan {
-  size_t bytes = 64 << 20;
-  int rounds = 2000;
+  size_t bytes = 64 << 20;  // 0: no throughput runs
+  int rounds = 2000;        // 0: no round trips
   int priority = 3;
   double lineRateSeconds = 0;  // 0: no run at the line rate
+  int idleSeconds = 10;        // 0: no idle run
+  int updateRate = 2;          // the program's gauge refreshes per second
   bool trace = false;          // the program writes its traffic trace
 };
 
@@ -192,18 +198,22 @@ Figures Measure(const Child& relay, FarEnd& one, FarEnd& two, const RunPlan& pla
   // no part of the figures.
   std::this_thread::sleep_for(std::chrono::seconds(1));
   Figures f;
-  const double mb = static_cast<double>(bytes) / kMB;
-  const double wakeUpsBefore = relay.wakeUps();
-  double cpu = relay.cpuSeconds();
-  f.oneWay = mb / Transfer(one, two, bytes, false);
-  f.cpuOneWay = (relay.cpuSeconds() - cpu) / mb * 100.0;
-  cpu = relay.cpuSeconds();
-  f.bothWays = 2.0 * mb / Transfer(one, two, bytes, true);
-  f.cpuBothWays = (relay.cpuSeconds() - cpu) / (2.0 * mb) * 100.0;
-  f.wakeUpsPerMB = (relay.wakeUps() - wakeUpsBefore) / (3.0 * mb);
-  const std::vector<double> us = RoundTrips(one, two, rounds);
-  f.medianUs = us[us.size() / 2];
-  f.p99Us = us[std::min(us.size() - 1, us.size() * 99 / 100)];
+  if (bytes > 0) {
+    const double mb = static_cast<double>(bytes) / kMB;
+    const double wakeUpsBefore = relay.wakeUps();
+    double cpu = relay.cpuSeconds();
+    f.oneWay = mb / Transfer(one, two, bytes, false);
+    f.cpuOneWay = (relay.cpuSeconds() - cpu) / mb * 100.0;
+    cpu = relay.cpuSeconds();
+    f.bothWays = 2.0 * mb / Transfer(one, two, bytes, true);
+    f.cpuBothWays = (relay.cpuSeconds() - cpu) / (2.0 * mb) * 100.0;
+    f.wakeUpsPerMB = (relay.wakeUps() - wakeUpsBefore) / (3.0 * mb);
+  }
+  if (rounds > 0) {
+    const std::vector<double> us = RoundTrips(one, two, rounds);
+    f.medianUs = us[us.size() / 2];
+    f.p99Us = us[std::min(us.size() - 1, us.size() * 99 / 100)];
+  }
   if (plan.lineRateSeconds > 0) {
     const LineRateFigures line = MeasureLineRate(
         one.fd(), two.fd(), plan.lineRateSeconds, [&relay] { return relay.cpuSeconds(); },
@@ -218,26 +228,66 @@ Figures Measure(const Child& relay, FarEnd& one, FarEnd& two, const RunPlan& pla
   return f;
 }
 
-Figures RunProgram(const std::string& exe, int step, const RunPlan& plan) {
-  FarEnd one, two;
-  std::string dir = (std::filesystem::temp_directory_path() / "zelkora-bench-XXXXXX").string();
-  if (::mkdtemp(dir.data()) == nullptr) Fail("mkdtemp failed");
-  std::string extra = Dword("BufSize", step) + Dword("Priority", plan.priority);
-  if (plan.trace) extra += "\"TraceFile\"=\"" + dir + "/trace\"\n";
-  const std::string reg = RelaySettings(one.slave(), two.slave(), extra);
-  std::ofstream(dir + "/registry.reg") << reg;
-  Figures f;
-  {
-    Child program({exe},
-                  {{"ZELKORA_REGISTRY", dir + "/registry.reg"},
-                   {"XDG_RUNTIME_DIR", dir},
-                   {"XDG_CONFIG_HOME", dir + "/config"},
-                   {"HOME", dir},
-                   {"QT_QPA_PLATFORM", "offscreen"}},
-                  plan.priority);
-    f = Measure(program, one, two, plan);
+// The program on two cables, with a settings file of its own in a folder of its own.
+class ProgramRun {
+ public:
+  ProgramRun(const std::string& exe, int step, const RunPlan& plan, bool relayOn) {
+    dir_ = (std::filesystem::temp_directory_path() / "zelkora-bench-XXXXXX").string();
+    if (::mkdtemp(dir_.data()) == nullptr) Fail("mkdtemp failed");
+    std::string extra = Dword("BufSize", step) + Dword("Priority", plan.priority) +
+                        Dword("UpdateRate", plan.updateRate);
+    if (plan.trace) extra += "\"TraceFile\"=\"" + dir_ + "/trace\"\n";
+    std::ofstream(dir_ + "/registry.reg")
+        << RelaySettings(one.slave(), two.slave(), extra, relayOn);
+    program = std::make_unique<Child>(
+        std::vector<std::string>{exe},
+        std::map<std::string, std::string>{{"ZELKORA_REGISTRY", dir_ + "/registry.reg"},
+                                           {"XDG_RUNTIME_DIR", dir_},
+                                           {"XDG_CONFIG_HOME", dir_ + "/config"},
+                                           {"HOME", dir_},
+                                           {"QT_QPA_PLATFORM", "offscreen"}},
+        plan.priority);
   }
-  std::filesystem::remove_all(dir);
+  ~ProgramRun() {
+    program.reset();
+    std::filesystem::remove_all(dir_);
+  }
+  ProgramRun(const ProgramRun&) = delete;
+  ProgramRun& operator=(const ProgramRun&) = delete;
+
+  FarEnd one, two;
+  std::unique_ptr<Child> program;
+
+ private:
+  std::string dir_;
+};
+
+Figures RunProgram(const std::string& exe, int step, const RunPlan& plan) {
+  ProgramRun run(exe, step, plan, true);
+  return Measure(*run.program, run.one, run.two, plan);
+}
+
+// Wake-ups per second of every thread of the program doing nothing for `plan.idleSeconds`:
+// with the relay off, and with it on and no traffic.
+struct IdleFigures {
+  double off = 0;
+  double on = 0;
+};
+
+IdleFigures MeasureIdle(const std::string& exe, const RunPlan& plan) {
+  IdleFigures f;
+  for (const bool on : {false, true}) {
+    ProgramRun run(exe, 2, plan, on);
+    if (on && !WaitUntilRelaying(run.one, run.two, std::chrono::seconds(30))) {
+      Fail("the relay does not pass data");
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(2));  // started up and painted
+    const double before = run.program->wakeUps();
+    const auto begin = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(plan.idleSeconds));
+    const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+    (on ? f.on : f.off) = (run.program->wakeUps() - before) / seconds;
+  }
   return f;
 }
 
@@ -267,26 +317,59 @@ Figures Median(std::vector<Figures> runs) {
 }
 
 void Print(int step, const Figures& z, const Figures& s, const char* name, const char* peer,
-           bool lineRate) {
+           const RunPlan& plan) {
   std::printf("\nBuffer step %d\n", step);
   std::printf("  %-34s %10s %10s %10s\n", "", name, peer, "ratio");
   auto row = [](const char* what, double a, double b) {
     std::printf("  %-34s %10.2f %10.2f %10.2f\n", what, a, b, b != 0 ? a / b : 0.0);
   };
-  row("one way, MB/s", z.oneWay, s.oneWay);
-  row("both ways at once, MB/s (sum)", z.bothWays, s.bothWays);
-  row("round trip median, us", z.medianUs, s.medianUs);
-  row("round trip p99, us", z.p99Us, s.p99Us);
-  row("CPU s per 100 MB, one way", z.cpuOneWay, s.cpuOneWay);
-  row("CPU s per 100 MB, both ways", z.cpuBothWays, s.cpuBothWays);
-  row("wake-ups per MB", z.wakeUpsPerMB, s.wakeUpsPerMB);
+  if (plan.bytes > 0) {
+    row("one way, MB/s", z.oneWay, s.oneWay);
+    row("both ways at once, MB/s (sum)", z.bothWays, s.bothWays);
+  }
+  if (plan.rounds > 0) {
+    row("round trip median, us", z.medianUs, s.medianUs);
+    row("round trip p99, us", z.p99Us, s.p99Us);
+  }
+  if (plan.bytes > 0) {
+    row("CPU s per 100 MB, one way", z.cpuOneWay, s.cpuOneWay);
+    row("CPU s per 100 MB, both ways", z.cpuBothWays, s.cpuBothWays);
+    row("wake-ups per MB", z.wakeUpsPerMB, s.wakeUpsPerMB);
+  }
   row("peak memory (VmHWM), MB", z.peakMB, s.peakMB);
-  if (lineRate) {
+  if (plan.lineRateSeconds > 0) {
     row("line rate: CPU ms per second", z.lineCpuMs, s.lineCpuMs);
     row("line rate: wake-ups per second", z.lineWakeUps, s.lineWakeUps);
     row("line rate: burst latency median, us", z.lineMedianUs, s.lineMedianUs);
     row("line rate: burst latency p99, us", z.lineP99Us, s.lineP99Us);
   }
+}
+
+// The medians of the idle runs of the program (and of the traced program, when given),
+// against the targets: no wake-up at all while off, the gauge timer's ticks and one more
+// a second while on.
+void PrintIdle(const RunPlan& plan, const std::vector<IdleFigures>& program,
+               const std::vector<IdleFigures>& traced) {
+  auto median = [](const std::vector<IdleFigures>& runs, double IdleFigures::*field) {
+    std::vector<double> v;
+    for (const IdleFigures& f : runs) v.push_back(f.*field);
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  std::printf("\nIdle, wake-ups per second of every thread (%d s each, UpdateRate %d)\n",
+              plan.idleSeconds, plan.updateRate);
+  std::printf("  %-34s %10s %10s %10s\n", "", "zelkora", traced.empty() ? "" : "traced", "target");
+  auto row = [&](const char* what, double IdleFigures::*field, double target) {
+    std::printf("  %-34s %10.2f ", what, median(program, field));
+    if (traced.empty()) {
+      std::printf("%10s", "");
+    } else {
+      std::printf("%10.2f", median(traced, field));
+    }
+    std::printf(" %10s\n", ("<= " + std::to_string(static_cast<int>(target))).c_str());
+  };
+  row("relay off", &IdleFigures::off, 0);
+  row("relay on, no traffic", &IdleFigures::on, plan.updateRate + 1);
 }
 
 }  // namespace
@@ -297,7 +380,8 @@ int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr,
                  "usage: %s <zelkora> [--megabytes N] [--rounds N] [--steps 2,6] [--repeat N]"
-                 " [--priority 1..4] [--line-rate SECONDS] [--trace]\n",
+                 " [--priority 1..4] [--line-rate SECONDS] [--idle SECONDS]"
+                 " [--update-rate 1..10] [--trace]\n",
                  argv[0]);
     return 2;
   }
@@ -317,10 +401,14 @@ int main(int argc, char** argv) {
     const std::string value = argv[i + 1];
     if (opt == "--line-rate") {
       plan.lineRateSeconds = std::stod(value);
+    } else if (opt == "--idle") {
+      plan.idleSeconds = std::max(0, std::stoi(value));
+    } else if (opt == "--update-rate") {
+      plan.updateRate = std::clamp(std::stoi(value), 1, 10);
     } else if (opt == "--megabytes") {
       plan.bytes = std::stoul(value) << 20;
     } else if (opt == "--rounds") {
-      plan.rounds = std::max(1, std::stoi(value));
+      plan.rounds = std::max(0, std::stoi(value));
     } else if (opt == "--repeat") {
       repeat = std::max(1, std::stoi(value));
     } else if (opt == "--priority") {
@@ -343,7 +431,8 @@ int main(int argc, char** argv) {
   traced.trace = true;
   // The peer: socat, or the program writing its traffic trace.
   auto peer = [&](int step) { return traceCost ? RunProgram(exe, step, traced) : RunSocat(plan); };
-  for (int step : steps) {
+  const bool perStep = plan.bytes > 0 || plan.rounds > 0 || plan.lineRateSeconds > 0;
+  for (int step : perStep ? steps : std::vector<int>{}) {
     std::vector<Figures> z, s;
     for (int r = 0; r < repeat; ++r) {
       if (r % 2 == 1) s.push_back(peer(step));
@@ -351,10 +440,18 @@ int main(int argc, char** argv) {
       if (r % 2 == 0) s.push_back(peer(step));
     }
     if (traceCost) {
-      Print(step, Median(s), Median(z), "traced", "untraced", plan.lineRateSeconds > 0);
+      Print(step, Median(s), Median(z), "traced", "untraced", plan);
     } else {
-      Print(step, Median(z), Median(s), "zelkora", "socat", plan.lineRateSeconds > 0);
+      Print(step, Median(z), Median(s), "zelkora", "socat", plan);
     }
+  }
+  if (plan.idleSeconds > 0) {
+    std::vector<IdleFigures> program, withTrace;
+    for (int r = 0; r < repeat; ++r) {
+      program.push_back(MeasureIdle(exe, plan));
+      if (traceCost) withTrace.push_back(MeasureIdle(exe, traced));
+    }
+    PrintIdle(plan, program, withTrace);
   }
   return 0;
 }

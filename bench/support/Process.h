@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -109,8 +110,61 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
   pid_t pid() const { return pid_; }
 
-  // User and system time so far, in seconds.
+  // Time all its threads have spent on a CPU so far, in seconds: the scheduler's own count
+  // in nanoseconds (/proc/<pid>/task/*/schedstat), not the clock ticks of /proc/<pid>/stat,
+  // which are too coarse for a relay that needs a few milliseconds a second. Where the
+  // kernel keeps no such count, the ticks.
   double cpuSeconds() const {
+    double ns = 0;
+    bool counted = false;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(taskDir(), error)) {
+      std::ifstream in(task.path() / "schedstat");
+      double onCpu = 0;
+      if (in >> onCpu) {
+        ns += onCpu;
+        counted = true;
+      }
+    }
+    return counted ? ns / 1e9 : cpuTicksSeconds();
+  }
+  // How often its threads have gone to sleep and been woken since it started (the
+  // voluntary context switches of every thread, not only of the first).
+  double wakeUps() const {
+    double sum = 0;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(taskDir(), error)) {
+      sum += statusField(task.path() / "status", "voluntary_ctxt_switches:");
+    }
+    return sum;
+  }
+  // A numeric field of /proc/<pid>/status ("VmRSS:" in kB, "Threads:", ...).
+  double status(const std::string& field) const {
+    return statusField("/proc/" + std::to_string(pid_) + "/status", field);
+  }
+  int openDescriptors() const {
+    DIR* dir = ::opendir(("/proc/" + std::to_string(pid_) + "/fd").c_str());
+    if (dir == nullptr) return -1;
+    int n = 0;
+    while (dirent* e = ::readdir(dir)) {
+      if (e->d_name[0] != '.') ++n;
+    }
+    ::closedir(dir);
+    return n;
+  }
+
+ private:
+  std::string taskDir() const { return "/proc/" + std::to_string(pid_) + "/task"; }
+  static double statusField(const std::filesystem::path& file, const std::string& field) {
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.rfind(field, 0) == 0) return std::stod(line.substr(field.size()));
+    }
+    return 0;
+  }
+  // User and system time of all its threads so far, in clock ticks turned into seconds.
+  double cpuTicksSeconds() const {
     std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::istringstream fields(text.substr(text.rfind(')') + 2));
@@ -125,27 +179,7 @@ class ChildProcess {
     }
     return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
   }
-  // A numeric field of /proc/<pid>/status ("VmRSS:" in kB, "Threads:", ...).
-  double status(const std::string& field) const {
-    std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
-    std::string line;
-    while (std::getline(in, line)) {
-      if (line.rfind(field, 0) == 0) return std::stod(line.substr(field.size()));
-    }
-    return 0;
-  }
-  int openDescriptors() const {
-    DIR* dir = ::opendir(("/proc/" + std::to_string(pid_) + "/fd").c_str());
-    if (dir == nullptr) return -1;
-    int n = 0;
-    while (dirent* e = ::readdir(dir)) {
-      if (e->d_name[0] != '.') ++n;
-    }
-    ::closedir(dir);
-    return n;
-  }
 
- private:
   pid_t pid_ = -1;
 };
 
@@ -180,13 +214,14 @@ inline std::string Dword(const std::string& name, int value) {
   return line;
 }
 
-// Settings of a relay on at start between COM2 (port 1) and COM3 (port 2), without splash
-// or first-run box, RTS/CTS (which a pseudo-terminal ignores, so every byte value passes),
-// with `extra` dword lines and text values added to the program's key.
+// Settings of a relay between COM2 (port 1) and COM3 (port 2), on at start unless
+// `relayOn` is false, without splash or first-run box, RTS/CTS (which a pseudo-terminal
+// ignores, so every byte value passes), with `extra` dword lines and text values added to
+// the program's key.
 inline std::string RelaySettings(const std::string& port1Device, const std::string& port2Device,
-                                 const std::string& extra = {}) {
+                                 const std::string& extra = {}, bool relayOn = true) {
   std::string reg = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Devodovazar\\Zelkora]\n";
-  reg += Dword("LogoType", 0) + Dword("NonFirstRun", 1) + Dword("MeON", 1) + extra;
+  reg += Dword("LogoType", 0) + Dword("NonFirstRun", 1) + Dword("MeON", relayOn ? 1 : 0) + extra;
   for (const std::string p : {"COM1", "COM2"}) {
     reg += Dword(p + "-Port", p == "COM1" ? 1 : 2) + Dword(p + "-Speed", 13) +
            Dword(p + "-HandShake", 1);

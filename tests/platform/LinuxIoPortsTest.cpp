@@ -183,7 +183,9 @@ TEST_F(FakeTree, PortHeldByAnotherDriverNeverStallsTheCaller) {
   const auto again = Clock::now();
   EXPECT_EQ(io.agInp(0x378), 0xFF);
   EXPECT_EQ(io.backendFor(0x379), Backend::None);
-  EXPECT_LT(Clock::now() - again, std::chrono::milliseconds(100)) << "one wait, not one each";
+  // A second wait would take the whole claim wait: anything shorter is none.
+  EXPECT_LT(Clock::now() - again, std::chrono::milliseconds(PpdevPort::kClaimWaitMs))
+      << "one wait, not one each";
   EXPECT_TRUE(ppdev.claimWaiting());
 
   // The job ends: the claim that kept waiting gets the port.

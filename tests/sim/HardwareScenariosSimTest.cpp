@@ -169,7 +169,9 @@ TEST(UsbAdapterSim, PulledOutMidTransferItFaultsOnceCountsDownAndRestartsWhenBac
   w.terminal.send(World::pattern(5000, 6));
   w.advance(1500);
   std::string shown;
+  int64_t shownAt = -1;
   w.op.dialogScripts.push_back([&](ModalDialog& dialog) {
+    shownAt = w.loop.nowMs();
     shown = dynamic_cast<AutoStartDialog&>(dialog).lblLastError;
     EXPECT_FALSE(w.com2.PortOpen());
     w.advance(5000);
@@ -182,7 +184,10 @@ TEST(UsbAdapterSim, PulledOutMidTransferItFaultsOnceCountsDownAndRestartsWhenBac
   EXPECT_EQ(shown,
             "Фатальная ошибка порта COM3 ! Связь прервана!\rОшибка при обмене DCB-блоками !");
   EXPECT_EQ(w.state(), RelayState::On);
-  EXPECT_EQ(w.loop.nowMs() - pulledAt, 15000);
+  // Port 1's close waited for what its chip still sent; port 2 had gone and closed at once.
+  EXPECT_LE(shownAt - pulledAt, 5);
+  EXPECT_EQ(w.uart(2).lastCloseUs(), 0);
+  EXPECT_EQ(w.loop.nowMs() - shownAt, 15000);
   EXPECT_EQ(w.op.dialogs.size(), 1u);
   EXPECT_TRUE(w.op.messages.empty());
   EXPECT_EQ(w.uart(2).opens(), 2);

@@ -22,6 +22,10 @@ const Fatal kFatal[] = {
 };
 
 // A running relay between COM3 (port 1) and COM4 (port 2), data on its way both ways.
+// The countdown begins once both ports have closed, and a close waits until the UART has
+// sent what its FIFO held: a few milliseconds after the fault.
+constexpr int64_t kClosingMs = 40;
+
 struct Running {
   explicit Running(bool autoStart, int autoStartTime = 3,
                    World::Driver driver = World::Driver::Uart16550)
@@ -78,7 +82,9 @@ TEST(PortFaultsSim, WithAutoStartTheDialogCountsDownFifteenSecondsAndRestarts) {
     SCOPED_TRACE("code " + std::to_string(fatal.code));
     Running r(true);
     const int64_t faultAt = r.w.loop.nowMs();
+    int64_t shownAt = -1;
     r.w.op.dialogScripts.push_back([&](ModalDialog& dialog) {
+      shownAt = r.w.loop.nowMs();
       auto& d = dynamic_cast<AutoStartDialog&>(dialog);
       EXPECT_EQ(d.lblLastError, r.titleOf(n) + "\r" + fatal.message);
       EXPECT_EQ(d.lblTime, "15 секунд\rдо Автоперезапуска");
@@ -101,7 +107,8 @@ TEST(PortFaultsSim, WithAutoStartTheDialogCountsDownFifteenSecondsAndRestarts) {
     });
     r.w.fault(n, fatal.code);
     r.w.loop.settle();
-    EXPECT_EQ(r.w.loop.nowMs() - faultAt, 15000);
+    EXPECT_LE(shownAt - faultAt, kClosingMs);
+    EXPECT_EQ(r.w.loop.nowMs() - shownAt, 15000);
     EXPECT_EQ(r.w.op.dialogs, std::vector<ModalDialog::Kind>{ModalDialog::Kind::AutoStart});
     EXPECT_TRUE(r.w.op.messages.empty());
     EXPECT_EQ(r.w.state(), RelayState::On);
@@ -121,7 +128,9 @@ TEST(PortFaultsSim, TheCountdownLastsFiveSecondsPerStep) {
   for (const Row& row : rows) {
     Running r(true, row.autoStartTime);
     std::string first;
+    int64_t shownAt = -1;
     r.w.op.dialogScripts.push_back([&](ModalDialog& dialog) {
+      shownAt = r.w.loop.nowMs();
       first = dynamic_cast<AutoStartDialog&>(dialog).lblTime.substr(0, 2);
       r.w.op.defaultDialog(dialog);
     });
@@ -129,7 +138,8 @@ TEST(PortFaultsSim, TheCountdownLastsFiveSecondsPerStep) {
     r.w.fault(2, comm::comEventFrame);
     r.w.loop.settle();
     EXPECT_EQ(first, row.first);
-    EXPECT_EQ(r.w.loop.nowMs() - faultAt, row.ms);
+    EXPECT_LE(shownAt - faultAt, kClosingMs);
+    EXPECT_EQ(r.w.loop.nowMs() - shownAt, row.ms);
     EXPECT_EQ(r.w.state(), RelayState::On);
   }
 }
@@ -152,14 +162,15 @@ TEST(PortFaultsSim, StopCancelsTheRestartAndStartRestartsAtOnce) {
   }
   {
     Running r(true);
-    const int64_t faultAt = r.w.loop.nowMs();
+    int64_t shownAt = -1;
     r.w.op.dialogScripts.push_back([&](ModalDialog& dialog) {
+      shownAt = r.w.loop.nowMs();
       r.w.advance(2000);
       dynamic_cast<AutoStartDialog&>(dialog).cmdSTART_Click();
     });
     r.w.fault(1, comm::comEventOverrun);
     r.w.loop.settle();
-    EXPECT_EQ(r.w.loop.nowMs() - faultAt, 2000);
+    EXPECT_EQ(r.w.loop.nowMs() - shownAt, 2000);
     EXPECT_EQ(r.w.state(), RelayState::On);
     r.w.expectRelaying();
   }
@@ -222,6 +233,68 @@ TEST(PortFaultsSim, EveryFaultAfterARestartCountsDownAgain) {
     r.w.advance(10000);
   }
   r.w.expectRelaying();
+}
+
+// Data the modem sends around an automatic restart, on both drivers. While the countdown
+// runs, port 1 is closed and its RTS low, so the modem holds its data; from the restart on
+// it flows again: nothing is lost, however close to the restart the data comes. What is
+// on the line or in the buffers when the fault breaks the connection is given up with
+// them, and the rest of the stream follows the restart unbroken and in order. The fault
+// reaches the program with the character that carries it (on USB a packet later): a test
+// must run the loop before the relay's state tells anything, and the countdown's dialog
+// runs the loop inside whatever call brings the fault.
+TEST(PortFaultsSim, DataAroundAnAutomaticRestartArrivesWhole) {
+  for (const World::Driver driver : {World::Driver::Uart16550, World::Driver::UsbSerial}) {
+    SCOPED_TRACE(World::NameOf(driver));
+    struct Times {
+      int64_t shownUs = -1;
+      int64_t restartUs = -1;
+    };
+    // Sends the modem's data at `at` (µs after the fault's character), or not at all.
+    const auto run = [driver](int64_t at, std::vector<uint8_t>* received, Times* times) {
+      World w(nullptr, nullptr, driver);
+      w.settings().AutoStart = true;
+      w.settings().AutoStartTime = 1;
+      ASSERT_TRUE(w.start());
+      ASSERT_TRUE(w.on());
+      const int64_t faultUs = w.loop.nowUs();
+      w.op.dialogScripts.push_back([&](ModalDialog& dialog) {
+        times->shownUs = w.loop.nowUs() - faultUs;
+        w.op.defaultDialog(dialog);
+      });
+      if (at >= 0) w.loop.callAtUs(faultUs + at, [&] { w.modem.send(World::pattern(100, 3)); });
+      w.fault(1, comm::comEventFrame);
+      ASSERT_TRUE(w.runUntil([&] { return w.uart(1).opens() == 2; }, 60000));
+      times->restartUs = w.loop.nowUs() - faultUs;
+      EXPECT_EQ(w.state(), RelayState::On);
+      w.advance(5000);
+      EXPECT_EQ(w.modem.waiting(), 0u);
+      *received = w.terminal.receivedBytes;
+    };
+    std::vector<uint8_t> received;
+    Times t;
+    run(-1, &received, &t);
+    ASSERT_GE(t.restartUs, 5000000);
+    const std::vector<uint8_t> data = World::pattern(100, 3);
+    for (const int64_t at :
+         {t.shownUs + 1000, t.restartUs - 1000, t.restartUs - 50, t.restartUs, t.restartUs + 1,
+          t.restartUs + 50, t.restartUs + 1000, t.restartUs + 30000}) {
+      SCOPED_TRACE("sent " + std::to_string(at - t.restartUs) + " µs from the restart");
+      Times times;
+      run(at, &received, &times);
+      EXPECT_EQ(times.restartUs, t.restartUs);
+      EXPECT_EQ(received, data);
+    }
+    for (const int64_t at : {int64_t{0}, int64_t{500}, t.shownUs / 2}) {
+      SCOPED_TRACE("sent " + std::to_string(at) + " µs after the fault's character");
+      Times times;
+      run(at, &received, &times);
+      ASSERT_LE(received.size(), data.size());
+      EXPECT_GE(received.size(), data.size() - 4);
+      EXPECT_TRUE(std::equal(received.begin(), received.end(),
+                             data.end() - static_cast<long>(received.size())));
+    }
+  }
 }
 
 TEST(PortFaultsSim, RealLineFaultsAreReportedToo) {

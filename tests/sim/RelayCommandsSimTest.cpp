@@ -270,14 +270,16 @@ TEST(RelayCommandsSim, ASecondPressDuringADrainDisconnectsAtOnce) {
   w.advance(500);
   ASSERT_EQ(w.state(), RelayState::Draining);
   const size_t inHardware = w.uart(2).heldByHardware();
+  ASSERT_GT(inHardware, 0u);
   ASSERT_TRUE(w.click(Button::OFF));
   EXPECT_EQ(w.state(), RelayState::Off);
   EXPECT_FALSE(w.com2.PortOpen());
   w.terminal.setReady(true);
   w.advance(2000);
-  // What the port and the kernel held was discarded; what the UART's own FIFO held goes
-  // out as it does on a real port.
-  EXPECT_EQ(w.terminal.receivedBytes, World::pattern(inHardware, 9));
+  // What the port and the kernel held was discarded; what the UART's own FIFO held waited
+  // for the terminal as long as the close lets it, and went when the UART was shut down.
+  EXPECT_TRUE(w.terminal.receivedBytes.empty());
+  EXPECT_EQ(w.uart(2).droppedAtClose(), static_cast<int64_t>(inHardware));
   EXPECT_FALSE(w.program.tmrFLUSH->enabled());
 }
 

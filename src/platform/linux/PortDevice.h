@@ -56,8 +56,12 @@ class PortDevice {
   // Discards what is queued both ways, gives the device back the line settings it had at
   // open, and closes; no notice comes after it. Speed and framing go back only when the
   // device knows that nothing is still on its way to the line, which they would garble.
-  // Errors are of no interest here.
-  virtual void close() = 0;
+  // Errors are of no interest here. What the hardware below the queue still holds (a
+  // UART's FIFO, a USB chip's buffer, or a queue the device cannot discard) goes out while
+  // the close waits for it, as long as the line lets it and for at most `waitLimitMs`; then
+  // the rest is dropped. The kernel alone would wait up to its closing_wait (30 s) on a
+  // line held off.
+  virtual void close(int waitLimitMs) = 0;
 
   // Raw mode with the line parameters and the flow control of `handshaking`
   // (comm::comNone ... comm::comRTSXOnXOff); false when the device did not take them.
@@ -74,12 +78,17 @@ class PortDevice {
   // Stops (or resumes) handing queued bytes to the hardware; what the hardware already
   // holds still goes out.
   virtual void suspendOutput(bool on) = 0;
+  // Sends a start character (XON) ahead of queued output, so that a device stopped by an
+  // XOFF of an earlier open sends again; for software flow on input. A pseudo-terminal
+  // never stops its peer, and ignores it.
+  virtual void resumeInput() = 0;
   // True when nothing is on its way to the line below the output queue (the transmitter
   // is empty), or when the device cannot tell.
   virtual bool transmitterIdle() const = 0;
   // Holds the transmit line in the break state, or releases it. False when refused.
   virtual bool setBreak(bool on) = 0;
-  // Drops what the output queue holds.
+  // Drops what the output queue holds, where the device can (a USB serial driver cannot:
+  // its queue still counts and goes out, or is dropped at the close).
   virtual void discardOutput() = 0;
 
   // Reads into `room` (up to its size), writes from `bytes`.

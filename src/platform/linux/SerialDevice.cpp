@@ -12,6 +12,7 @@
 
 #include <cerrno>
 
+#include "platform/linux/CallDeadline.h"
 #include "platform/linux/TermiosSettings.h"
 
 namespace zelkora {
@@ -46,7 +47,7 @@ bool SerialDevice::isGone(int err) {
 }
 
 bool SerialDevice::open(const std::string& path) {
-  close();
+  close(0);
   const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   if (!::isatty(fd) || ::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ioctl(fd, TIOCEXCL) != 0) {
@@ -61,11 +62,13 @@ bool SerialDevice::open(const std::string& path) {
   return true;
 }
 
-void SerialDevice::close() {
+// Closing waits until the output queue and then the transmitter are empty, up to half a
+// minute on a line held off. The queue is discarded first, as the port's contract says, but
+// a USB serial driver cannot discard its own, and what a UART's FIFO or a USB chip holds
+// waits for the line: that wait is cut short by a signal. A pseudo-terminal never waits.
+void SerialDevice::close(int waitLimitMs) {
   if (fd_ < 0) return;
   stopWatching();
-  // Closing waits for queued output to drain (up to half a minute on a stopped line);
-  // the port's contract is that closing discards it.
   setBreak(false);
   suspendOutput(false);
   discardOutput();
@@ -79,7 +82,12 @@ void SerialDevice::close() {
   }
   found_.reset();
   ::ioctl(fd_, TIOCNXCL);
-  ::close(fd_);
+  if (pty_) {
+    ::close(fd_);
+  } else {
+    const CallDeadline deadline(waitLimitMs);
+    ::close(fd_);
+  }
   fd_ = -1;
   pty_ = false;
 }
@@ -168,6 +176,10 @@ int SerialDevice::outputQueue() const {
 
 void SerialDevice::suspendOutput(bool on) {
   if (fd_ >= 0 && !pty_) ::tcflow(fd_, on ? TCOOFF : TCOON);
+}
+
+void SerialDevice::resumeInput() {
+  if (fd_ >= 0 && !pty_) ::tcflow(fd_, TCION);
 }
 
 // Drivers without the line status (USB adapters among them) cannot tell.

@@ -22,7 +22,7 @@ class SerialDevice : public PortDevice {
   explicit SerialDevice(EventLoop& loop) : loop_(loop) {}
   SerialDevice(const SerialDevice&) = delete;
   SerialDevice& operator=(const SerialDevice&) = delete;
-  ~SerialDevice() override { close(); }
+  ~SerialDevice() override { close(0); }
 
   void setNotices(Notices notices) override { notices_ = std::move(notices); }
   // Opens `path` for this process alone (TIOCEXCL, and an flock that binds root too) and
@@ -30,8 +30,9 @@ class SerialDevice : public PortDevice {
   bool open(const std::string& path) override;
   // Discards what is queued both ways, gives the device back the line settings it had at
   // open (its speed and framing only when the transmitter is known to be empty), and
-  // closes.
-  void close() override;
+  // closes. The kernel's wait for what is still to be sent is cut short after
+  // `waitLimitMs`.
+  void close(int waitLimitMs) override;
   bool isOpen() const { return fd_ >= 0; }
   int fd() const { return fd_; }
   bool isPseudoTerminal() const { return pty_; }
@@ -42,6 +43,7 @@ class SerialDevice : public PortDevice {
   Probe counters(LineCounters& out) const override;
   int outputQueue() const override;
   void suspendOutput(bool on) override;
+  void resumeInput() override;
   bool transmitterIdle() const override;
   bool setBreak(bool on) override;
   // What a pseudo-terminal was given is already in the other end's input: that has been

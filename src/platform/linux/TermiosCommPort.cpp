@@ -181,13 +181,19 @@ bool TermiosCommPort::open() {
   // Nothing has been sent yet: a break wished before the open holds at once.
   device_.suspendOutput(breakOn_);
   if (!device_.configure(*line, handshaking_) || !device_.setBreak(breakOn_)) {
-    device_.close();
+    device_.close(CloseWaitMs(*line));
     return false;
   }
   line_ = *line;
   // The kernel raised both lines when it opened the device; they take their wish now.
   device_.setLine(TIOCM_DTR, dtr_);
   device_.setLine(TIOCM_RTS, rts_);
+  // The kernel forgets at a close that it stopped the device with an XOFF (its input was
+  // full when a fault, an off or another program closed the port): without an XON the
+  // device would hold its data for ever.
+  if (handshaking_ == comm::comXOnXoff || handshaking_ == comm::comRTSXOnXOff) {
+    device_.resumeInput();
+  }
   in_.reset(static_cast<size_t>(inSize_));
   out_.reset(static_cast<size_t>(outSize_));
   gone_ = false;
@@ -203,6 +209,12 @@ bool TermiosCommPort::open() {
   return true;
 }
 
+int TermiosCommPort::CloseWaitMs(const LineSettings& line) {
+  const int64_t halfBits = static_cast<int64_t>(CloseTailChars) * line.halfBitsPerCharacter();
+  const int64_t ms = (halfBits * 1000) / (2 * std::max<int64_t>(line.baud, 1));
+  return static_cast<int>(std::clamp<int64_t>(ms, CloseWaitMinMs, CloseWaitMaxMs));
+}
+
 void TermiosCommPort::close() {
   if (!open_) return;
   ++generation_;
@@ -211,7 +223,7 @@ void TermiosCommPort::close() {
   drainTimer_->setEnabled(false);
   errorTimer_->setEnabled(false);
   breakTimer_->setEnabled(false);
-  device_.close();
+  device_.close(CloseWaitMs(line_));
   in_.clear();
   out_.clear();
   gone_ = false;

@@ -27,6 +27,11 @@
 // delivered OutBufferCount reads SThreshold, so a caller that waits for an empty output
 // (a drain) cannot act between the fall and the event that answers it.
 //
+// Closing never holds the event thread for long: what is queued is discarded first (the
+// relay's drain has emptied it where its bytes were promised), and the close waits for
+// what the hardware still holds only as long as the line needs to send it (CloseWaitMs),
+// not for as long as a device may hold the line off.
+//
 // A pseudo-terminal is a device like any other, except that it has no modem lines and
 // no break, and ignores the line parameters: those are not errors there.
 
@@ -50,6 +55,13 @@ class TermiosCommPort : public CommPort {
   static constexpr int ErrorLookMs = 50;
   // Blocks read and handed over in one pass of the loop before other sources get a turn.
   static constexpr int kReadsPerPass = 8;
+  // What a close lets the hardware below the kernel's queue send: the time the line needs
+  // for CloseTailChars characters (a large UART FIFO or a USB chip's buffer, twice over),
+  // within CloseWaitMinMs and CloseWaitMaxMs.
+  static constexpr int CloseTailChars = 512;
+  static constexpr int CloseWaitMinMs = 100;
+  static constexpr int CloseWaitMaxMs = 2000;
+  static int CloseWaitMs(const LineSettings& line);
 
   // On the Linux terminal device; `devicePath` names the device of COMn, e.g.
   // "/dev/ttyS0" (a pseudo-terminal's slave works like any other device).

@@ -10,7 +10,8 @@
 //
 // The break bit holds the line at once: whatever the FIFO still held is shifted out into
 // the break and lost (counted in lostInBreak). The transmitter is idle (TIOCSERGETLSR)
-// when the FIFO is empty and no character is on the wire.
+// when the FIFO is empty and no character is on the wire. A close waits a bounded time for
+// the FIFO to run empty; shutting the UART down then clears it.
 
 #include <deque>
 
@@ -25,6 +26,12 @@ class Sim16550 : public SimUart {
   Sim16550(SimLoop& loop, SimCableEnd& end) : SimUart(loop, end) {}
 
   bool transmitterIdle() const override { return fifo_.empty() && !end_.transmitting(); }
+  bool hardwareSent() const override { return transmitterIdle(); }
+  // The serial core gives the transmitter twice a FIFO's time plus 20 ms to run empty: it
+  // assumes no flow control holds it, and a FIFO held off longer is given up.
+  int64_t hardwareSentWaitUs() const override {
+    return 2 * (static_cast<int64_t>(FifoDepth * end_.format().charUs()) + 20000);
+  }
   size_t heldByHardware() const override { return fifo_.size(); }
   int64_t lostInBreak() const { return lostInBreak_; }
 
@@ -34,6 +41,11 @@ class Sim16550 : public SimUart {
   void hardwareGone() override { fifo_.clear(); }
   // Starting the UART clears its FIFOs.
   void hardwareOpened() override { fifo_.clear(); }
+  size_t hardwareClosed() override {
+    const size_t dropped = fifo_.size();
+    fifo_.clear();
+    return dropped;
+  }
   bool nextByte(uint8_t& byte) override;
   void received(const uint8_t* bytes, size_t count) override { toKernel(bytes, count); }
   void inputsChanged(uint8_t changed) override { linesReported(changed, false); }

@@ -47,7 +47,8 @@ class SimLoop::SimTimer : public Timer {
     handle_ = 0;
   }
   void schedule(int64_t atUs) {
-    handle_ = loop_->callAtUs(atUs, [this, atUs] { fire(atUs); });
+    handle_ = loop_->callAtUs(
+        atUs, [this, atUs] { fire(atUs); }, Thread::Program);
   }
   void fire(int64_t dueUs) {
     handle_ = 0;
@@ -86,13 +87,13 @@ std::unique_ptr<Timer> SimLoop::createTimer() {
 }
 
 void SimLoop::post(std::function<void()> call) {
-  callAtUs(now_, std::move(call));
+  callAtUs(now_, std::move(call), Thread::Program);
 }
 
-uint64_t SimLoop::callAtUs(int64_t atUs, std::function<void()> call) {
+uint64_t SimLoop::callAtUs(int64_t atUs, std::function<void()> call, Thread thread) {
   const uint64_t handle = ++seq_;
   const Key key{std::max(atUs, now_), handle};
-  agenda_.emplace(key, std::move(call));
+  agenda_.emplace(key, Event{std::move(call), thread});
   handles_.emplace(handle, key);
   return handle;
 }
@@ -104,16 +105,27 @@ void SimLoop::cancel(uint64_t handle) {
   handles_.erase(it);
 }
 
-bool SimLoop::runNext(int64_t limitUs) {
-  if (agenda_.empty()) return false;
+bool SimLoop::runNext(int64_t limitUs, bool worldOnly) {
   auto it = agenda_.begin();
-  if (it->first.first > limitUs) return false;
+  while (worldOnly && it != agenda_.end() && it->second.thread == Thread::Program) ++it;
+  if (it == agenda_.end() || it->first.first > limitUs) return false;
   now_ = std::max(now_, it->first.first);
-  std::function<void()> call = std::move(it->second);
+  std::function<void()> call = std::move(it->second.call);
   handles_.erase(it->first.second);
   agenda_.erase(it);
   call();
   return true;
+}
+
+int64_t SimLoop::holdProgramThread(const std::function<bool()>& done, int64_t limitUs,
+                                   int64_t heldBeforeUs) {
+  const int64_t begin = now_ - heldBeforeUs;
+  const int64_t target = now_ + std::max<int64_t>(limitUs, 0);
+  while (!done() && runNext(target, true)) {
+  }
+  if (!done()) now_ = std::max(now_, target);
+  longestHoldUs_ = std::max(longestHoldUs_, now_ - begin);
+  return now_ - begin;
 }
 
 void SimLoop::yield() {

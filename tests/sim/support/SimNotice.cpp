@@ -19,7 +19,8 @@ void SimNotice::setEnabled(bool on) {
 
 void SimNotice::poke() {
   if (!enabled_ || scheduled_ != 0 || !condition_()) return;
-  scheduled_ = loop_.callAtUs(loop_.nowUs() + latencyUs_, [this] { fire(); });
+  scheduled_ = loop_.callAtUs(
+      loop_.nowUs() + latencyUs_, [this] { fire(); }, SimLoop::Thread::Program);
 }
 
 void SimNotice::cancel() {

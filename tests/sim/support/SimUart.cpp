@@ -53,13 +53,35 @@ bool SimUart::open(const std::string& path) {
   return true;
 }
 
-// What the hardware already holds still goes out: the kernel waits for it before it
-// shuts the UART down, and a USB chip sends on by itself.
-void SimUart::close() {
+// As the terminal device closes: the break released, output resumed and discarded (as far
+// as the driver can), input discarded. Then as the kernel closes a serial port: the closing
+// thread waits until the queue is empty (tty_wait_until_sent, up to closing_wait), then,
+// if it did not time out, for the driver's own wait until the hardware has sent everything
+// (for at most what is left of closing_wait and the driver's own bound); each of these
+// waits ends on a signal. The hardware is shut down after.
+void SimUart::close(int waitLimitMs) {
   if (!open_) return;
   readable_.setEnabled(false);
   writable_.setEnabled(false);
   changed_.setEnabled(false);
+  lastCloseUs_ = 0;
+  if (running()) {
+    setBreak(false);
+    suspendOutput(false);
+    discardOutput();
+    received_.clear();
+    restoreFoundSettings();
+    const int64_t limitUs = std::clamp<int64_t>(waitLimitMs, 0, ClosingWaitMs) * 1000;
+    const auto queueEmpty = [this] { return queue_.empty() && inTransit() == 0; };
+    lastCloseUs_ = loop_.holdProgramThread(queueEmpty, limitUs);
+    if (queueEmpty()) {
+      const int64_t driverUs = std::min(limitUs - lastCloseUs_, hardwareSentWaitUs());
+      lastCloseUs_ =
+          loop_.holdProgramThread([this] { return hardwareSent(); }, driverUs, lastCloseUs_);
+    }
+  }
+  droppedAtClose_ += static_cast<int64_t>(queue_.size() + inTransit());
+  droppedAtClose_ += static_cast<int64_t>(hardwareClosed());
   open_ = false;
   hungUp_ = false;
   queue_.clear();
@@ -67,8 +89,12 @@ void SimUart::close() {
   if (breakOn_) hardwareBreak(false);
   throttled_ = suspended_ = breakOn_ = false;
   dtr_ = rts_ = false;
-  // The settings found at open go back; speed, framing and hardware flow only when the
-  // transmitter is known to be empty, as the terminal device does.
+  updateOutputs();
+}
+
+// Speed, framing and hardware flow only when the transmitter is known to be empty, as the
+// terminal device does.
+void SimUart::restoreFoundSettings() {
   const bool idle = transmitterKnown() && transmitterIdle();
   const bool hardwareFlow = idle ? hasHardwareFlow(foundHandshaking_) : hardwareFlow_;
   const bool softwareFlow = hasSoftwareFlow(foundHandshaking_);
@@ -142,6 +168,10 @@ int SimUart::outputQueue() const {
 void SimUart::suspendOutput(bool on) {
   suspended_ = on;
   if (!on) feedHardware();
+}
+
+void SimUart::resumeInput() {
+  if (running() && softwareFlow_) end_.sendControl(XON);
 }
 
 bool SimUart::setBreak(bool on) {

@@ -12,10 +12,16 @@
 // - the error counters (TIOCGICOUNT) and the modem lines (TIOCMGET), with a notice of a
 //   change that wakes a waiter (TIOCMIWAIT) as the hardware reports it;
 // - break holds the line in the break state; stopped output (TCOOFF) keeps the queue;
-// - opening raises DTR and RTS, closing lowers them and gives back the settings found at
-//   open (speed, framing and hardware flow when the transmitter is known to be empty); the
-//   device may be held by another program (opening fails) or hung up (reads say so,
-//   everything else fails).
+// - opening raises DTR and RTS, closing lowers them; the device may be held by another
+//   program (opening fails) or hung up (reads say so, everything else fails);
+// - closing gives back the settings found at open (speed, framing and hardware flow when
+//   the transmitter is known to be empty), then holds the closing thread (the program's
+//   event thread, in virtual time) while the queue has bytes or the hardware has not sent
+//   everything, for as long as the line lets them go and at most ClosingWaitMs (the
+//   kernel's closing_wait; the driver may bound its own wait for the hardware more
+//   tightly), unless a signal cuts the wait at the closer's limit; then the hardware is
+//   shut down. The queue is discarded first (as far as the driver can); a hung-up device
+//   closes at once.
 // Notices reach the port after the wake-up latency of its event thread (0 unless set).
 // The hardware below the queue is the subclass's: a 16550's FIFO or a USB adapter's chip.
 
@@ -36,6 +42,7 @@ class SimUart : public PortDevice, protected LineDevice {
   static constexpr size_t ReceiveBufferSize = 4096;
   static constexpr size_t ThrottleRoom = 128;
   static constexpr size_t UnthrottleChars = 128;
+  static constexpr int64_t ClosingWaitMs = 30000;
 
   // What the hardware can report with a character (Break: a break arrived, no character).
   enum class LineError { Frame, Parity, Overrun, Break, BufferOverrun };
@@ -48,13 +55,14 @@ class SimUart : public PortDevice, protected LineDevice {
   // The kernel's side, as the port sees it.
   void setNotices(Notices notices) override;
   bool open(const std::string& path) override;
-  void close() override;
+  void close(int waitLimitMs) override;
   bool configure(const LineSettings& line, int handshaking) override;
   void setLine(int line, bool on) override;
   Probe modemLines(int& bits) const override;
   Probe counters(LineCounters& out) const override;
   int outputQueue() const override;
   void suspendOutput(bool on) override;
+  void resumeInput() override;
   bool setBreak(bool on) override;
   void discardOutput() override;
   Transfer read(ByteRing::Pieces room) override;
@@ -84,6 +92,14 @@ class SimUart : public PortDevice, protected LineDevice {
   const LineCounters& icount() const { return icount_; }
   // How often the port has looked at the error counters.
   int64_t counterLooks() const { return counterLooks_; }
+  // How long the last close held the closing thread (µs).
+  int64_t lastCloseUs() const { return lastCloseUs_; }
+  // Bytes given to the device that a close dropped: what was still queued or in the
+  // hardware when its wait ended.
+  int64_t droppedAtClose() const { return droppedAtClose_; }
+  // The longest the driver's close waits for the hardware to send what it holds, once
+  // the queue is empty (within closing_wait).
+  virtual int64_t hardwareSentWaitUs() const { return ClosingWaitMs * 1000; }
   // Bytes the hardware holds for sending below the kernel's queue (not in TIOCOUTQ).
   virtual size_t heldByHardware() const = 0;
   // Input the kernel dropped: counted in buf_overrun.
@@ -101,6 +117,10 @@ class SimUart : public PortDevice, protected LineDevice {
   virtual void hardwareBreak(bool on) { end_.setBreak(on); }
   virtual void hardwareOpened() {}
   virtual void hardwareGone() {}
+  // Everything handed to the hardware has left it (what the kernel waits for at a close).
+  virtual bool hardwareSent() const = 0;
+  // The port is shut down at the end of a close; returns the bytes that dropped.
+  virtual size_t hardwareClosed() { return 0; }
 
   // LineDevice: a character arrived at a speed this UART does not run at (counted, and
   // handed on as the garbage it assembled), a break from the other side.
@@ -127,6 +147,7 @@ class SimUart : public PortDevice, protected LineDevice {
   static bool hasHardwareFlow(int handshaking);
   static bool hasSoftwareFlow(int handshaking);
   void applySettings(const LineSettings& line, int handshaking);
+  void restoreFoundSettings();
   void updateOutputs();
   void throttle(bool on);
 
@@ -155,6 +176,8 @@ class SimUart : public PortDevice, protected LineDevice {
   std::deque<uint8_t> received_;
   int64_t droppedInput_ = 0;
   mutable int64_t counterLooks_ = 0;
+  int64_t lastCloseUs_ = 0;
+  int64_t droppedAtClose_ = 0;
 };
 
 }  // namespace zelkora::sim

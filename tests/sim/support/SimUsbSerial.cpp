@@ -78,6 +78,14 @@ void SimUsbSerial::inputsChanged(uint8_t changed) {
   reports_.push_back(handle);
 }
 
+// The transfer on its way is cancelled; the queue is counted by the caller.
+size_t SimUsbSerial::hardwareClosed() {
+  if (transfer_ != 0) loop_.cancel(transfer_);
+  transfer_ = 0;
+  transit_.clear();
+  return 0;
+}
+
 void SimUsbSerial::hardwareGone() {
   dropScheduled();
   transit_.clear();

@@ -9,8 +9,12 @@
 // TIOCMGET asks the chip and reads the lines as they are.
 //
 // The transmitter's state cannot be asked (idle), and a break holds what the chip has not
-// sent yet. Unplugged, the device node goes away: the open device is hung up and cannot
-// be opened again until the adapter is plugged in once more, at the same path.
+// sent yet. The driver has no way to discard its queue (TCOFLUSH does not reach it): the
+// queue still counts and goes out. A close waits for the queue and the chip (the driver
+// asks the chip whether it has sent everything), then drops the queue and the transfer
+// on its way; the chip sends on what it holds. Unplugged, the device node goes away: the
+// open device is hung up and cannot be opened again until the adapter is plugged in once
+// more, at the same path.
 
 #include <deque>
 
@@ -29,6 +33,7 @@ class SimUsbSerial : public SimUart {
   ~SimUsbSerial() override;
 
   bool transmitterIdle() const override { return true; }
+  void discardOutput() override {}
   void unplug();
   void plugIn() { present_ = true; }
   bool pluggedIn() const { return present_; }
@@ -37,6 +42,8 @@ class SimUsbSerial : public SimUart {
  protected:
   size_t inTransit() const override { return transit_.size(); }
   bool transmitterKnown() const override { return false; }
+  bool hardwareSent() const override { return chip_.empty() && !end_.transmitting(); }
+  size_t hardwareClosed() override;
   void feedHardware() override;
   void hardwareGone() override;
   bool nextByte(uint8_t& byte) override;
