@@ -85,6 +85,13 @@ for size in 32 64; do
   icon "$assets/icons/$name" "$size" '#f4f6f8' '#a3acb6' '#4c545e' '#2b3139' \
     "$connectors $mark_on" "$(pins '#c8ced4')"
 done
+# The same icon in the desktop's icon theme, at the sizes menus and launchers ask for.
+for size in 16 24 32 48 64 128 256; do
+  folder="$assets/icons/hicolor/${size}x${size}/apps"
+  mkdir -p "$folder"
+  icon "$folder/zelkora.png" "$size" '#f4f6f8' '#a3acb6' '#4c545e' '#2b3139' \
+    "$connectors $mark_on" "$(pins '#c8ced4')"
+done
 
 # ---------------------------------------------------------------------------------------
 # Button symbols, 24 × 24 on a grid of 24 units: start (green arrowhead), pause (two dark

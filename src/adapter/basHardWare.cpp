@@ -1,5 +1,7 @@
 #include "adapter/basHardWare.h"
 
+#include <cstdio>
+
 #include "adapter/mdlBiT_IO.h"
 
 namespace zelkora {
@@ -133,6 +135,13 @@ basHardWare::Probe basHardWare::RunProbe(uint64_t epoch) {
   return Probe::Passed;
 }
 
+void basHardWare::Record(const std::string& what) const {
+  char base[16];
+  std::snprintf(base, sizeof base, "0x%X", static_cast<unsigned>(ctx_.run.AdapterBase));
+  ctx_.eventLog.event(EventLog::Topic::Adapter,
+                      "Адаптер Korvane™ на порту " + std::string(base) + ": " + what);
+}
+
 std::string basHardWare::FailureText(Probe failure) const {
   if (failure == Probe::NotFound) return NotFoundText();
   return NotConnectedText(ctx_.settings.COM(2).DeviceName());
@@ -165,6 +174,7 @@ AdapterResult basHardWare::InitAdapter() {
     if (probe == Probe::Interrupted) return Abandon(epoch);
     if (probe == Probe::Passed) {
       io.agOutp(r.AdapterBase, 0x01);
+      Record("найден");
       r.AdapterBusy = false;
       // Carrier changes of port 1 were dropped while the probe ran, and a carrier that was
       // up before the relay came on raised no event at all: port 2 gets the present state.
@@ -175,6 +185,8 @@ AdapterResult basHardWare::InitAdapter() {
     }
     io.agOutp(r.AdapterBase, 0x00);
     if (r.FaultLatch) return AdapterResult::AdapterStopped;
+    Record(probe == Probe::NotFound ? "не отвечает"
+                                    : "не подключён к " + ctx_.settings.COM(2).DeviceName());
     const MsgAnswer answer = ctx_.op.MsgBox(
         {FailureText(probe), MsgButtons::AbortRetryIgnore, MsgIcon::Critical, kDetectionTitle, 2});
     if (Interrupted(epoch)) return Abandon(epoch);
@@ -182,12 +194,14 @@ AdapterResult basHardWare::InitAdapter() {
       case MsgAnswer::Retry:
         continue;
       case MsgAnswer::Ignore:
+        Record("поиск пропущен, связь без адаптера");
         ctx_.settings.HWUse = false;
         ctx_.applySettings();
         ResetAdapter();
         r.AdapterBusy = false;
         return AdapterResult::AdapterSkipped;
       default:
+        Record("связь не установлена");
         ResetAdapter();
         r.AdapterBusy = false;
         return AdapterResult::AdapterStopped;

@@ -14,6 +14,7 @@
 #include "model/RunState.h"
 #include "model/Settings.h"
 #include "platform/CommPort.h"
+#include "platform/EventLog.h"
 #include "platform/EventLoop.h"
 #include "platform/IoPorts.h"
 
@@ -42,6 +43,8 @@ class basHardWare {
     const CommPort& com2;
     // Applies the settings to the running program after the detection dropped HWUse.
     std::function<void()> applySettings;
+    // Takes a line for each detection result.
+    EventLog& eventLog;
   };
 
   explicit basHardWare(Context context) : ctx_(std::move(context)) {}
@@ -73,6 +76,8 @@ class basHardWare {
   // Ends a detection whose relay went away (or got a fault latched) without a message.
   AdapterResult Abandon(uint64_t epoch);
   std::string FailureText(Probe failure) const;
+  // The event log's line about a detection result.
+  void Record(const std::string& what) const;
   Context ctx_;
 };
 

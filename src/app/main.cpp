@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QStringList>
+#include <memory>
 #include <string>
 
+#include "app/CommandLine.h"
+#include "app/ConsoleRequests.h"
 #include "platform/ComDevices.h"
 #include "platform/dbus/RealtimeKitClient.h"
 #include "platform/linux/KernelScheduler.h"
@@ -11,6 +14,7 @@
 #include "platform/linux/LinuxProcessControl.h"
 #include "platform/linux/LinuxSystemInfo.h"
 #include "platform/linux/LockFileInstanceGuard.h"
+#include "platform/linux/MachineSerialDevices.h"
 #include "platform/linux/RegistryFile.h"
 #include "platform/linux/TerminationSignals.h"
 #include "platform/linux/TermiosCommPort.h"
@@ -19,6 +23,7 @@
 #include "platform/linux/XdgShell.h"
 #include "program/Program.h"
 #include "ui/QtClipboard.h"
+#include "ui/QtEventLog.h"
 #include "ui/QtEventLoop.h"
 #include "ui/QtOperator.h"
 #include "ui/QtStartCheck.h"
@@ -29,20 +34,18 @@
 
 int main(int argc, char** argv) {
   using namespace zelkora;
+  // Requests that only print are answered before anything else happens.
+  const CommandLine command = CommandLine::Parse(argc, argv);
+  if (command.request != CommandLine::Request::Run) return AnswerConsoleRequest(command);
   TerminationSignals::BlockEarly();
-
-  // What follows the program name, as one string: "/a" starts automatically.
-  std::string arguments;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) arguments += ' ';
-    arguments += argv[i];
-  }
 
   QtStartCheck windowSystem;
   QApplication app(argc, argv);
   windowSystem.started();
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setApplicationName("zelkora");
+  // The menu entry the desktop associates the program's windows with.
+  QGuiApplication::setDesktopFileName("org.devodovazar.zelkora");
   WindowSet::applyApplicationLook(app);
 
   RegistryFile registry(RegistryFile::DefaultPath());
@@ -57,9 +60,12 @@ int main(int argc, char** argv) {
   LinuxSystemInfo system("", ZELKORA_INSTALLED_EXE);
   LockFileInstanceGuard instance;
   const std::string exe = system.executablePath();
-  XdgShell shell(loop, {exe.substr(0, exe.rfind('/')), ZELKORA_DATA_DIR});
+  const std::string exeFolder = exe.substr(0, exe.rfind('/'));
+  XdgShell shell(loop, {exeFolder, exeFolder + "/" ZELKORA_DATA_FROM_BIN});
   XdgAutostart autostart;
   QtClipboard clipboard;
+  const std::unique_ptr<SerialDevices> serialDevices = MachineSerialDevices(&loop);
+  QtEventLog eventLog(command.verbose);
 
   frmMain window;
   frmMainMenu menu;
@@ -71,7 +77,7 @@ int main(int argc, char** argv) {
     return std::make_unique<TraceWriter>(path);
   };
   Program program({registry, loop, com1, com2, io, process, system, instance, shell, autostart,
-                   clipboard, openTrace},
+                   clipboard, *serialDevices, eventLog, openTrace},
                   {op, window, tray, &WindowSet::adapterDescription});
   window.bind(program);
   WindowSet::registerDialogs(op, program, window);
@@ -81,6 +87,6 @@ int main(int argc, char** argv) {
   QObject::connect(&app, &QGuiApplication::commitDataRequest,
                    [&program](QSessionManager&) { program.startupShutdown.Terminate(); });
 
-  if (!program.startupShutdown.StartUp(arguments)) return 0;
+  if (!program.startupShutdown.StartUp(command.startArguments)) return 0;
   return QApplication::exec();
 }

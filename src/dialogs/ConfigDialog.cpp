@@ -7,21 +7,33 @@ namespace zelkora {
 
 ConfigDialog::ConfigDialog(Context context)
     : program_(std::move(context)),
-      ctx_{program_.op, program_.settings, program_.isNT, false, [this] { changed(); }},
+      ctx_{program_.op, program_.settings, program_.isNT, false, [this] { showChanges(); }},
       connectionPage(ctx_),
+      deviceRow(ctx_, program_.comDevices, program_.eventLog),
       adapterPage(ctx_, connectionPage.lblPort, program_.adapterDescription),
       optionsPage(ctx_),
       interfacePage(ctx_) {}
 
 void ConfigDialog::Form_Load() {
   LoadControls();
-  changed();
+  // Devices that come or go while the dialog is open show at once.
+  program_.comDevices.viewer = [this] { deviceRow.DevicesChanged(); };
+  showChanges();
 }
 
 void ConfigDialog::Form_Activate() {
   ctx_.visible = true;
   connectionPage.PortReaction();
+  showChanges();
+}
+
+void ConfigDialog::showChanges() {
+  deviceRow.Refresh(connectionPage.cboPort);
   changed();
+}
+
+void ConfigDialog::cmdDevice_Click(int n) {
+  deviceRow.cmdDevice_Click(n, connectionPage.cboPort(n).index + 1);
 }
 
 void ConfigDialog::Form_QueryUnload() {
@@ -36,6 +48,8 @@ void ConfigDialog::LoadControls() {
   interfacePage.Load(s);
   adapterPage.Load(s);
   connectionPage.Load(s);
+  program_.comDevices.refresh();
+  deviceRow.Load();
   sst = std::clamp<int>(s.ConfigLastTab, 0, static_cast<int>(TabCaptions.size()) - 1);
 }
 
@@ -55,6 +69,7 @@ void ConfigDialog::sst_Click(int tab) {
 
 void ConfigDialog::cmdOK_Click() {
   StoreControls();
+  deviceRow.Store();
   if (program_.apply) program_.apply();
   close();
 }
@@ -64,6 +79,7 @@ void ConfigDialog::cmdCancel_Click() {
 }
 
 void ConfigDialog::close() {
+  program_.comDevices.viewer = nullptr;
   program_.settings.ConfigLastTab = static_cast<uint8_t>(sst);
   Unload();
 }

@@ -18,6 +18,7 @@
 #include "dialogs/ConnectionPage.h"
 #include "dialogs/InterfacePage.h"
 #include "dialogs/OptionsPage.h"
+#include "dialogs/PortDeviceRow.h"
 #include "model/DialogControls.h"
 #include "model/ModalDialog.h"
 #include "model/Operator.h"
@@ -36,6 +37,9 @@ class ConfigDialog : public ModalDialog {
     AdapterPage::DescriptionLoader adapterDescription;
     // Applies the settings just stored to the running program.
     std::function<void()> apply;
+    // What each COM name opens; OK writes the mappings chosen in the dialog.
+    ComDeviceDirectory& comDevices;
+    EventLog& eventLog;
   };
 
  private:
@@ -61,6 +65,8 @@ class ConfigDialog : public ModalDialog {
   void Form_QueryUnload() override;
 
   void sst_Click(int tab);
+  // The devices button under port n's column: the device dialog for its COM name.
+  void cmdDevice_Click(int n);
   void cmdOK_Click();
   void cmdCancel_Click();
 
@@ -71,6 +77,7 @@ class ConfigDialog : public ModalDialog {
   bool visible() const { return ctx_.visible; }
 
   ConnectionPage connectionPage;  // page 0
+  PortDeviceRow deviceRow;        // page 0, under the ports' columns
   AdapterPage adapterPage;        // page 1
   OptionsPage optionsPage;        // page 2
   InterfacePage interfacePage;    // page 3
@@ -80,6 +87,8 @@ class ConfigDialog : public ModalDialog {
 
  private:
   void close();
+  // The devices row follows the COM names chosen; then the window repaints.
+  void showChanges();
 };
 
 }  // namespace zelkora

@@ -16,6 +16,8 @@ struct ComboBox {
   int index = -1;
   bool enabled = true;
   std::string toolTip = {};
+  // Tooltips of single items, by index; fewer than the items, or empty ones, mean none.
+  std::vector<std::string> itemToolTips = {};
 
   bool has(int item) const { return item >= 0 && static_cast<size_t>(item) < items.size(); }
   // The selected item as a settings value; no selection reads as the first item.
@@ -48,6 +50,8 @@ struct Label {
   std::string caption = {};
   bool enabled = true;
   int pointSize = 0;
+  std::string toolTip = {};
+  bool warning = false;  // shown in the colour of a warning
 };
 
 struct Button {

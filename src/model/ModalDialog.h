@@ -9,7 +9,7 @@ namespace zelkora {
 
 class ModalDialog {
  public:
-  enum class Kind { Splash, About, Config, AutoStart };
+  enum class Kind { Splash, About, Config, AutoStart, Device };
 
   virtual ~ModalDialog() = default;
   virtual Kind kind() const = 0;

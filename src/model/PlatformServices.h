@@ -9,11 +9,13 @@
 #include "platform/Clipboard.h"
 #include "platform/CommPort.h"
 #include "platform/DesktopAutostart.h"
+#include "platform/EventLog.h"
 #include "platform/EventLoop.h"
 #include "platform/InstanceGuard.h"
 #include "platform/IoPorts.h"
 #include "platform/ProcessControl.h"
 #include "platform/Registry.h"
+#include "platform/SerialDevices.h"
 #include "platform/Shell.h"
 #include "platform/SystemInfo.h"
 #include "platform/TrafficTrace.h"
@@ -32,6 +34,9 @@ struct PlatformServices {
   Shell& shell;
   DesktopAutostart& autostart;
   Clipboard& clipboard;
+  // The serial devices of the machine, and the record of what happened.
+  SerialDevices& serialDevices;
+  EventLog& eventLog;
   // Opens the traffic trace into a file; none where nothing can be traced.
   std::function<std::unique_ptr<TrafficTrace>(const std::string& path)> openTrace = {};
 

@@ -7,6 +7,10 @@ namespace zelkora {
 namespace {
 constexpr const char* PortsKey = "SOFTWARE\\Devodovazar\\Zelkora\\Ports";
 
+std::string valueName(int comNumber) {
+  return "COM" + std::to_string(comNumber);
+}
+
 // The text of a REG_SZ value up to its first NUL; empty when there is none or it is of
 // another type.
 std::string readText(Registry& registry, HKEY key, const std::string& name) {
@@ -37,10 +41,28 @@ std::string RegistryText(Registry& registry, const std::string& keyPath, const s
   return text;
 }
 
-std::string ComDevicePath(Registry& registry, int comNumber) {
-  const std::string device = RegistryText(registry, PortsKey, "COM" + std::to_string(comNumber));
-  if (!device.empty()) return device;
+std::string MappedComDevice(Registry& registry, int comNumber) {
+  return RegistryText(registry, PortsKey, valueName(comNumber));
+}
+
+std::string DefaultComDevice(int comNumber) {
   return "/dev/ttyS" + std::to_string(comNumber - 1);
+}
+
+std::string ComDevicePath(Registry& registry, int comNumber) {
+  std::string device = MappedComDevice(registry, comNumber);
+  return device.empty() ? DefaultComDevice(comNumber) : device;
+}
+
+bool SetComDevice(Registry& registry, int comNumber, const std::string& device) {
+  HKEY key = 0;
+  if (registry.RegCreateKeyA(HKEY_LOCAL_MACHINE, PortsKey, &key) != ERROR_SUCCESS) return false;
+  // Stored with its terminating NUL, as text values are.
+  const long result = registry.RegSetValueExA(key, valueName(comNumber), REG_SZ,
+                                              reinterpret_cast<const uint8_t*>(device.c_str()),
+                                              static_cast<uint32_t>(device.size() + 1));
+  registry.RegCloseKey(key);
+  return result == ERROR_SUCCESS;
 }
 
 }  // namespace zelkora

@@ -1,5 +1,7 @@
 #include "program/Program.h"
 
+#include "platform/ComDevices.h"
+
 namespace zelkora {
 
 Program::Program(PlatformServices platformServices, Frontend frontendParts)
@@ -8,6 +10,9 @@ Program::Program(PlatformServices platformServices, Frontend frontendParts)
       tmrBuffers(platform.loop.createTimer()),
       tmrFLUSH(platform.loop.createTimer()),
       tmrRing{platform.loop.createTimer(), platform.loop.createTimer()},
+      comDevices(platform.registry, platform.serialDevices),
+      relayEvents(platform.eventLog, settings, run,
+                  [this](int com) { return ComDevicePath(platform.registry, com); }),
       context_{platform,
                frontend,
                settings,
@@ -32,13 +37,15 @@ Program::Program(PlatformServices platformServices, Frontend frontendParts)
                portFaults,
                panelCommands,
                trayMenu,
-               startupShutdown},
+               startupShutdown,
+               relayEvents,
+               comDevices},
       registryAccess(platform.registry, frontend.op, platform.process),
       settingsStore({registryAccess, settings, run, frontend.op, platform.process, platform.system,
                      platform.autostart, frontend.panelWindow}),
       processPriority(platform.process),
       adapter({settings, run, platform.io, platform.loop, frontend.op, platform.com1, platform.com2,
-               [this] { portParameters.ApplySettings(); }}),
+               [this] { portParameters.ApplySettings(); }, platform.eventLog}),
       portParameters(context_),
       statusDisplay(context_),
       relayControl(context_),
@@ -58,6 +65,9 @@ Program::Program(PlatformServices platformServices, Frontend frontendParts)
     ring.Tag = "Stop";
     ring.onTick = [this, n] { modemLines.tmrRing_Timer(n); };
   }
+  comDevices.follow([this](const std::vector<SerialDeviceInfo>& before) {
+    relayEvents.DevicesChanged(before, comDevices.devices());
+  });
   platform.com1.OnComm = [this] { dataPump.COM_OnComm(1); };
   platform.com2.OnComm = [this] { dataPump.COM_OnComm(2); };
 }

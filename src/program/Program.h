@@ -17,6 +17,7 @@
 #include "model/PortPair.h"
 #include "model/RunState.h"
 #include "model/Settings.h"
+#include "platform/ComDeviceDirectory.h"
 #include "platform/EventLoop.h"
 #include "relay/DataPump.h"
 #include "relay/ModemLines.h"
@@ -25,6 +26,7 @@
 #include "relay/PortParameters.h"
 #include "relay/RelayContext.h"
 #include "relay/RelayControl.h"
+#include "relay/RelayEvents.h"
 #include "relay/StartupShutdown.h"
 #include "relay/StatusDisplay.h"
 #include "relay/TrayMenu.h"
@@ -59,6 +61,10 @@ class Program {
 
   // The traffic trace: nothing is traced until start-up has opened one into it.
   TraceSlot trace;
+  // What each COM name opens on this machine, following devices that come and go.
+  ComDeviceDirectory comDevices;
+  // The event log's lines about the relay.
+  RelayEvents relayEvents;
 
  private:
   // Declared before the modules, which are built on it.

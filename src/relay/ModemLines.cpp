@@ -2,6 +2,7 @@
 
 #include "adapter/basHardWare.h"
 #include "relay/RelayContext.h"
+#include "relay/RelayEvents.h"
 
 namespace zelkora {
 
@@ -36,12 +37,14 @@ void ModemLines::OnLineEvent(int n, int commEvent) {
       break;
     case comm::comEvCD:
       if (ctx_.run.AdapterBusy) return;
+      ctx_.relayEvents.CarrierChanged(n, ctx_.COM(n).CDHolding());
       RefreshLamps(n, false);
       if (n == 1 && s.HWUse && s.adapterCarriesDCD()) {
         ctx_.adapter.SetAdapterLine(AdapterLine::DCD, ctx_.COM(1).CDHolding());
       }
       break;
     case comm::comEvRing:
+      ctx_.relayEvents.Ring(n);
       StartRing(n);
       if (s.HWUse && s.adapterCarriesRI()) StartRing(3 - n);
       break;

@@ -3,6 +3,7 @@
 #include "relay/PortParameters.h"
 #include "relay/RelayContext.h"
 #include "relay/RelayControl.h"
+#include "relay/RelayEvents.h"
 #include "relay/StatusDisplay.h"
 
 namespace zelkora {
@@ -41,10 +42,12 @@ void PanelCommands::cmdHide_Click() {
 
 void PanelCommands::cmdConfig_Click() {
   ctx_.TrayReady = false;
+  const Settings before = ctx_.settings;
   {
     ConfigDialog frmConfig(configContext());
     ctx_.frontend.op.ShowModal(frmConfig);
   }
+  ctx_.relayEvents.SettingsApplied(before);
   ctx_.TrayReady = true;
   ctx_.frontend.panelWindow.render(ctx_.panelModel);
 }
@@ -99,10 +102,16 @@ AboutDialog::Context PanelCommands::aboutContext() {
 }
 
 ConfigDialog::Context PanelCommands::configContext() {
-  return {ctx_.frontend.op, ctx_.settings, ctx_.run.IsNT, ctx_.frontend.adapterDescription, [this] {
+  return {ctx_.frontend.op,
+          ctx_.settings,
+          ctx_.run.IsNT,
+          ctx_.frontend.adapterDescription,
+          [this] {
             ctx_.portParameters.ApplySettings();
             ctx_.statusDisplay.RefreshStatus();
-          }};
+          },
+          ctx_.comDevices,
+          ctx_.platform.eventLog};
 }
 
 }  // namespace zelkora

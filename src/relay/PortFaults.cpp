@@ -3,6 +3,7 @@
 #include "dialogs/AutoStartDialog.h"
 #include "relay/RelayContext.h"
 #include "relay/RelayControl.h"
+#include "relay/RelayEvents.h"
 
 namespace zelkora {
 
@@ -36,17 +37,19 @@ void PortFaults::OnFault(int n, int commEvent) {
       "Фатальная ошибка порта " + ctx_.settings.COM(n).DeviceName() + " ! Связь прервана!";
   r.LastFault = title + "\r" + message;
   ctx_.trace.fault(n, commEvent, r.LastFault);
+  ctx_.relayEvents.Fault(n, commEvent, message);
   ctx_.relayControl.cmdOFF_Click();
   // A drain that was started for closing has just ended the program.
   if (r.Closing) return;
   if (ctx_.settings.AutoStart) {
     AutoStartDialog dialog({ctx_.platform.loop, ctx_.settings, ctx_.run});
+    ctx_.relayEvents.CountdownStarted(5 * ctx_.settings.AutoStartTime);
     ctx_.frontend.op.ShowModal(dialog);
-    if (r.RestartRequested) {
-      r.RestartRequested = false;
-      // The tray may have closed the program while the dialog counted: nothing to restart.
-      if (!r.Closing) ctx_.relayControl.cmdON_Click();
-    }
+    // The tray may have closed the program while the dialog counted: nothing to restart.
+    const bool restart = r.RestartRequested && !r.Closing;
+    ctx_.relayEvents.CountdownEnded(restart);
+    r.RestartRequested = false;
+    if (restart) ctx_.relayControl.cmdON_Click();
   } else {
     ctx_.frontend.op.MsgBox({message, MsgButtons::OK, MsgIcon::Critical, title});
   }

@@ -25,6 +25,8 @@ class ModemLines;
 class PanelCommands;
 class PortFaults;
 class PortParameters;
+class RelayEvents;
+class ComDeviceDirectory;
 class RelayControl;
 class StartupShutdown;
 class StatusDisplay;
@@ -66,6 +68,10 @@ struct RelayContext {
   PanelCommands& panelCommands;
   TrayMenu& trayMenu;
   StartupShutdown& startupShutdown;
+  // The event log's lines about the relay.
+  RelayEvents& relayEvents;
+  // What each COM name opens on this machine.
+  ComDeviceDirectory& comDevices;
 
   // Serial port n (1 or 2).
   CommPort& COM(int n) const { return platform.COM(n); }

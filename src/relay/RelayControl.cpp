@@ -5,6 +5,7 @@
 #include "relay/ModemLines.h"
 #include "relay/PortParameters.h"
 #include "relay/RelayContext.h"
+#include "relay/RelayEvents.h"
 #include "relay/StartupShutdown.h"
 #include "relay/StatusDisplay.h"
 
@@ -15,6 +16,7 @@ bool RelayControl::OpenPort(int n, uint64_t epoch) {
   const std::string name = ctx_.settings.COM(n).DeviceName();
   for (;;) {
     if (port.setBreak(true) && port.setPortOpen(true) && port.setBreak(true)) return true;
+    ctx_.relayEvents.OpenFailed(n);
     const MsgAnswer answer = ctx_.frontend.op.MsgBox(
         {"Не удается открыть порт  " + name + " !!  Проверьте его параметры !",
          MsgButtons::RetryCancel, MsgIcon::Critical, "Ошибка при открытии порта " + name});
@@ -94,6 +96,7 @@ void RelayControl::cmdON_Click() {
   ctx_.statusDisplay.RefreshStatus();
   ctx_.statusDisplay.RefreshCounters(false);
   ctx_.tmrBuffers.setEnabled(true);
+  ctx_.relayEvents.Started();
 }
 
 void RelayControl::cmdPause_Click() {
@@ -106,6 +109,7 @@ void RelayControl::cmdPause_Click() {
   ctx_.trace.relay(r.Paused ? TrafficTrace::Relay::Pause : TrafficTrace::Relay::Resume);
   ctx_.statusDisplay.RefreshStatus();
   ctx_.statusDisplay.RefreshCounters(false);
+  ctx_.relayEvents.PauseToggled();
 }
 
 void RelayControl::cmdOFF_Click() {
@@ -118,6 +122,7 @@ void RelayControl::cmdOFF_Click() {
     ctx_.tmrFLUSH.setEnabled(true);
     ctx_.trace.relay(TrafficTrace::Relay::Drain);
     ctx_.statusDisplay.RefreshStatus();
+    ctx_.relayEvents.DrainStarted();
     return;
   }
   const bool closing = r.Closing;
@@ -154,6 +159,8 @@ void RelayControl::TraceDiscards() {
 
 void RelayControl::Disconnect() {
   RunState& r = ctx_.run;
+  // The counters as the relay leaves them, before anything is reset.
+  ctx_.relayEvents.Stopped();
   const bool wasOn = r.RelayOn;
   PanelBusy busy(ctx_.frontend.panelWindow);
   ctx_.tmrBuffers.setEnabled(false);

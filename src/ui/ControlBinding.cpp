@@ -42,6 +42,14 @@ void ControlBinding::render(QComboBox* widget, const ComboBox& model) {
       widget->setItemText(i, item);
     }
   }
+  for (int i = 0; i < count; ++i) {
+    const auto item = static_cast<size_t>(i);
+    const QString tip =
+        item < model.itemToolTips.size() ? text(model.itemToolTips[item]) : QString();
+    if (widget->itemData(i, Qt::ToolTipRole).toString() != tip) {
+      widget->setItemData(i, tip, Qt::ToolTipRole);
+    }
+  }
   if (widget->currentIndex() != model.index) widget->setCurrentIndex(model.index);
   enable(widget, model.enabled);
   setTip(widget, model.toolTip);
@@ -98,6 +106,22 @@ void ControlBinding::render(QLabel* widget, const Label& model) {
     widget->setFont(font);
   }
   enable(widget, model.enabled);
+  // Most labels get their tooltip and colour from their window once; only a label the
+  // model has given them to is the model's to change.
+  static constexpr const char* kModelTip = "zelkoraModelTip";
+  if (!model.toolTip.empty() || widget->property(kModelTip).toBool()) {
+    widget->setProperty(kModelTip, true);
+    setTip(widget, model.toolTip);
+  }
+  static constexpr const char* kWarning = "zelkoraWarning";
+  if (widget->property(kWarning).toBool() != model.warning) {
+    widget->setProperty(kWarning, model.warning);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText,
+                     model.warning ? UiLook::warningColour()
+                                   : widget->parentWidget()->palette().color(QPalette::WindowText));
+    widget->setPalette(palette);
+  }
 }
 
 void ControlBinding::render(QAbstractButton* widget, const Button& model) {

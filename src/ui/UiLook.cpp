@@ -124,6 +124,10 @@ QFrame* UiLook::panel(QWidget* parent, const QRect& place, const char* name) {
   return frame;
 }
 
+QColor UiLook::warningColour() {
+  return QColor(176, 0, 0);
+}
+
 QLabel* UiLook::textPanel(QWidget* parent, const QRect& place, const char* name,
                           const QString& tip) {
   auto* label = new QLabel(parent);

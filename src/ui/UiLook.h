@@ -22,6 +22,8 @@ class UiLook {
   static QFont arial(double pointSize, bool bold = false, bool italic = false);
   static QString family();
   static QString colourCss(const Rgb& colour);
+  // Text that says something is wrong (a device absent or closed to the user).
+  static QColor warningColour();
   // Gauges drawn as one smooth bar or as a row of blocks.
   static QString gaugeCss(bool smooth);
   // Image 1..4 of the state icons; the program icon for 0.

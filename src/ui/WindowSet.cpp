@@ -6,6 +6,7 @@
 #include "dialogs/AboutDialog.h"
 #include "dialogs/AutoStartDialog.h"
 #include "dialogs/ConfigDialog.h"
+#include "dialogs/DeviceDialog.h"
 #include "dialogs/SplashDialog.h"
 #include "program/Program.h"
 #include "ui/QtOperator.h"
@@ -13,6 +14,7 @@
 #include "ui/frmAbout.h"
 #include "ui/frmAutoStart.h"
 #include "ui/frmConfig.h"
+#include "ui/frmDevice.h"
 #include "ui/frmLogo.h"
 #include "ui/frmMain.h"
 
@@ -47,6 +49,9 @@ void WindowSet::registerDialogs(QtOperator& op, Program&, frmMain&) {
         return std::make_unique<frmAutoStart>(static_cast<AutoStartDialog&>(logic), owner);
       },
       QtOperator::Lifetime::Kept);
+  op.setWindow(ModalDialog::Kind::Device, [](ModalDialog& logic, QWidget* owner) {
+    return std::make_unique<frmDevice>(static_cast<DeviceDialog&>(logic), owner);
+  });
 }
 
 std::string WindowSet::adapterDescription() {

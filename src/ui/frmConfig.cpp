@@ -25,7 +25,8 @@ frmConfig::frmConfig(ConfigDialog& logic, QWidget* owner)
   sst_->setObjectName("sst");
   sst_->setGeometry(4, 4, 452, 386);
   auto repaint = [this] { renderLogic(); };
-  pages_[0] = new frmConfigConnectionPage(logic.connectionPage, sst_, repaint);
+  pages_[0] = new frmConfigConnectionPage(logic.connectionPage, logic.deviceRow, sst_, repaint,
+                                          [this](int n) { config_.cmdDevice_Click(n); });
   pages_[1] = new frmConfigAdapterPage(logic.adapterPage, sst_, repaint);
   pages_[2] = new frmConfigOptionsPage(logic.optionsPage, sst_, repaint);
   pages_[3] = new frmConfigInterfacePage(logic.interfacePage, sst_, repaint);

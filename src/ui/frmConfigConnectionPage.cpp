@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 
 #include "ui/ControlBinding.h"
 #include "ui/UiLook.h"
@@ -14,13 +15,15 @@ const PortPair<int> kColumnX{150, 298};
 constexpr int kColumnWidth = 140;
 constexpr int kFirstRowY = 46;
 constexpr int kRowStep = 30;
+constexpr int kDeviceRowY = 300;
 constexpr const char* kRowNames[6] = {"cboPort", "cboSpeed",     "cboBits",
                                       "cboStop", "cboHandShake", "cboTrapDTR"};
 }  // namespace
 
-frmConfigConnectionPage::frmConfigConnectionPage(ConnectionPage& logic, QWidget* parent,
-                                                 std::function<void()> repaint)
-    : frmConfigPage(parent, std::move(repaint)), page_(logic) {
+frmConfigConnectionPage::frmConfigConnectionPage(ConnectionPage& logic, PortDeviceRow& devices,
+                                                 QWidget* parent, std::function<void()> repaint,
+                                                 std::function<void(int n)> deviceClicked)
+    : frmConfigPage(parent, std::move(repaint)), page_(logic), devices_(devices) {
   setObjectName("page0");
   for (int n = 1; n <= 2; ++n) {
     lblPort_(n) = UiLook::textPanel(this, {kColumnX(n), 6, kColumnWidth, 32},
@@ -49,6 +52,23 @@ frmConfigConnectionPage::frmConfigConnectionPage(ConnectionPage& logic, QWidget*
   label(this, {8, 266, 60, 22}, "lblBuffer", QString::fromUtf8(ConnectionPage::BufferLabel));
   cboBuffer_ = combo(this, {72, 266, 366, 22}, "cboBuffer",
                      [this](int index) { page_.cboBuffer_Click(index); });
+
+  // Below the buffers, in the columns of the ports: the device of each chosen COM name and
+  // the button that chooses it.
+  QLabel* caption = label(this, {8, kDeviceRowY, 138, 22}, "lblDeviceRow",
+                          QString::fromUtf8(PortDeviceRow::RowLabel));
+  caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  for (int n = 1; n <= 2; ++n) {
+    lblDevice_(n) = UiLook::textPanel(this, {kColumnX(n), kDeviceRowY, kColumnWidth, 22},
+                                      n == 1 ? "lblDevice1" : "lblDevice2");
+    auto* b = new QPushButton(this);
+    b->setObjectName(n == 1 ? "cmdDevice1" : "cmdDevice2");
+    b->setGeometry(kColumnX(n), kDeviceRowY + 26, kColumnWidth, 24);
+    b->setAutoDefault(false);
+    connect(b, &QPushButton::clicked, this,
+            [this, deviceClicked, n] { forward([&] { deviceClicked(n); }); });
+    cmdDevice_(n) = b;
+  }
 }
 
 void frmConfigConnectionPage::render() {
@@ -61,6 +81,10 @@ void frmConfigConnectionPage::render() {
   }
   ControlBinding::render(chkLock_, page_.chkLock);
   ControlBinding::render(cboBuffer_, page_.cboBuffer);
+  for (int n = 1; n <= 2; ++n) {
+    ControlBinding::render(lblDevice_(n), devices_.lblDevice(n));
+    ControlBinding::render(cmdDevice_(n), devices_.cmdDevice(n));
+  }
 }
 
 }  // namespace zelkora

@@ -1,19 +1,24 @@
 #pragma once
 // Page "Соединение" of the settings window: both ports' parameters in two columns, the
-// port lock and the buffer size.
+// port lock and the buffer size, and under them the device each port's COM name opens.
 
 #include <array>
 
 #include "dialogs/ConnectionPage.h"
+#include "dialogs/PortDeviceRow.h"
 #include "model/PortPair.h"
 #include "ui/frmConfigPage.h"
+
+class QPushButton;
 
 namespace zelkora {
 
 class frmConfigConnectionPage : public frmConfigPage {
   Q_OBJECT
  public:
-  frmConfigConnectionPage(ConnectionPage& logic, QWidget* parent, std::function<void()> repaint);
+  // `deviceClicked(n)`: the devices button under port n's column.
+  frmConfigConnectionPage(ConnectionPage& logic, PortDeviceRow& devices, QWidget* parent,
+                          std::function<void()> repaint, std::function<void(int n)> deviceClicked);
   void render() override;
 
  private:
@@ -23,6 +28,9 @@ class frmConfigConnectionPage : public frmConfigPage {
   std::array<PortPair<QComboBox*>, 6> rows_{};
   QCheckBox* chkLock_ = nullptr;
   QComboBox* cboBuffer_ = nullptr;
+  PortDeviceRow& devices_;
+  PortPair<QLabel*> lblDevice_;
+  PortPair<QPushButton*> cmdDevice_;
 };
 
 }  // namespace zelkora

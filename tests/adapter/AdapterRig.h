@@ -69,9 +69,9 @@ struct AdapterRig : FakeDesk {
   LineStubPort com1, com2;
   sim::SimAdapter adapter{0x378};
   bool port2CarrierHeld = false;
-  Program program{
-      {registry, loop, com1, com2, adapter, process, system, instance, shell, autostart, clipboard},
-      {op, panel, tray}};
+  Program program{{registry, loop, com1, com2, adapter, process, system, instance, shell, autostart,
+                   clipboard, serialDevices, eventLog},
+                  {op, panel, tray}};
 };
 
 }  // namespace zelkora::test

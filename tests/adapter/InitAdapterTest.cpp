@@ -30,6 +30,8 @@ TEST(InitAdapter, AnsweringAdapterGetsExactlyTheProbeTableAndEndsAt0x01) {
   EXPECT_EQ(rig.adapter.latch(), 0x01);
   EXPECT_FALSE(rig.program.run.AdapterBusy);
   EXPECT_TRUE(rig.op.messages.empty());
+  EXPECT_EQ(rig.eventLog.events,
+            std::vector<std::string>{"Адаптер Korvane™ на порту 0x378: найден"});
 }
 
 TEST(InitAdapter, AdapterBusyHoldsThroughEveryPause) {
@@ -132,6 +134,11 @@ TEST_P(Failures, FailAtTheirStepWithTheirMessageAndAbortStops) {
   EXPECT_EQ(Written(rig), afterAbort);
   EXPECT_FALSE(rig.program.run.AdapterBusy);
   EXPECT_TRUE(rig.program.settings.HWUse);
+  const std::string at = rig.program.run.AdapterBase == 0x278 ? "0x278" : "0x378";
+  const std::vector<std::string> recorded{
+      "Адаптер Korvane™ на порту " + at + (c.notFound ? ": не отвечает" : ": не подключён к COM3"),
+      "Адаптер Korvane™ на порту " + at + ": связь не установлена"};
+  EXPECT_EQ(rig.eventLog.events, recorded);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -188,6 +195,9 @@ TEST(InitAdapter, RetryRunsThePresencePhaseAgainBeforeTheCable) {
   const std::vector<Access> again(rig.adapter.traffic.begin() + static_cast<long>(retryFrom),
                                   rig.adapter.traffic.end());
   EXPECT_EQ(again, SuccessfulTraffic());
+  const std::vector<std::string> recorded{"Адаптер Korvane™ на порту 0x378: не подключён к COM3",
+                                          "Адаптер Korvane™ на порту 0x378: найден"};
+  EXPECT_EQ(rig.eventLog.events, recorded);
 }
 
 TEST(InitAdapter, RetryAsksAgainWhileTheFaultStays) {
@@ -217,6 +227,10 @@ TEST(InitAdapter, IgnoreDropsTheAdapterWithoutTouchingTheRegisterAgain) {
   EXPECT_FALSE(rig.program.run.AdapterBusy);
   EXPECT_EQ(rig.adapter.traffic.size(), atAnswer);
   EXPECT_EQ(rig.program.panelModel.lblParams(2), (TextLook{"9600,8N1,H/W", {0, 0, 0}, 0}));
+  const std::vector<std::string> recorded{
+      "Адаптер Korvane™ на порту 0x378: не отвечает",
+      "Адаптер Korvane™ на порту 0x378: поиск пропущен, связь без адаптера"};
+  EXPECT_EQ(rig.eventLog.events, recorded);
 }
 
 // A carrier that port 1 had before the relay came on, or that changed while the probe

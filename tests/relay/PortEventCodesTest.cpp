@@ -30,9 +30,9 @@ struct Bench : FakeDesk {
   sim::SimLoop loop;
   RaisingPort com1, com2;
   StubIoPorts io;
-  Program program{
-      {registry, loop, com1, com2, io, process, system, instance, shell, autostart, clipboard},
-      {op, panel, tray}};
+  Program program{{registry, loop, com1, com2, io, process, system, instance, shell, autostart,
+                   clipboard, serialDevices, eventLog},
+                  {op, panel, tray}};
 };
 
 TEST(PortEventCodes, CodesTheLinuxPortNeverRaisesLeaveTheRelayRunning) {

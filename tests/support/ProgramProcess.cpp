@@ -59,15 +59,18 @@ void ProgramProcess::start(const std::vector<std::string>& arguments) {
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   status_.reset();
-  posix_spawn_file_actions_t actions;
-  ::posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  constexpr int kFlags = O_WRONLY | O_CREAT | O_TRUNC;
+  if (!outputFile.empty()) {
+    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, outputFile.c_str(), kFlags, 0644);
+  }
   if (!errorFile.empty()) {
-    ::posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                       0644);
+    posix_spawn_file_actions_addopen(&files, STDERR_FILENO, errorFile.c_str(), kFlags, 0644);
   }
   const int failed =
-      ::posix_spawn(&pid_, executable_.c_str(), &actions, nullptr, argv.data(), envp.data());
-  ::posix_spawn_file_actions_destroy(&actions);
+      ::posix_spawn(&pid_, executable_.c_str(), &files, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&files);
   if (failed != 0) throw std::runtime_error("cannot start " + executable_);
 }
 

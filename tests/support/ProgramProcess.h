@@ -26,7 +26,8 @@ class ProgramProcess {
   ~ProgramProcess();
 
   std::map<std::string, std::string> environment;
-  // Where its standard error goes (a file created afresh); the test's own when empty.
+  // Files that take the program's standard output and error; empty: the test's own.
+  std::string outputFile;
   std::string errorFile;
   std::string registryPath() const { return environment.at("ZELKORA_REGISTRY"); }
 

@@ -22,7 +22,7 @@ World::World(IoPorts* ioPorts, const Windows* windows, Driver kind)
           loop, [this](int com) { return ComDevicePath(registry, com); }, *uart2),
       io(ioPorts != nullptr ? *ioPorts : latch),
       program(PlatformServices{registry, loop, com1, com2, io, process, system, instance, shell,
-                               autostart, clipboard},
+                               autostart, clipboard, serialDevices, eventLog},
               windows != nullptr
                   ? Frontend{op, windows->panel, windows->tray, windows->adapterDescription}
                   : Frontend{op, panel, tray}) {

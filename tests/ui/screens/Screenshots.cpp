@@ -21,6 +21,7 @@
 
 #include "UiWorld.h"
 #include "dialogs/AutoStartDialog.h"
+#include "dialogs/DeviceDialog.h"
 #include "support/BytePattern.h"
 #include "ui/UiLook.h"
 #include "ui/WindowSet.h"
@@ -131,6 +132,20 @@ void ScreenshotSession::saveDialogs() {
   world.settings().LogoType = 2;
   world.settings().SaveCplON = false;
   world.settings().CplON = true;
+  // The serial devices of a desk: a USB adapter with its stable name as port 1 (COM2), a
+  // USB modem the operator may not open yet as port 2 (COM3), a built-in UART.
+  const std::string adapter = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A9XYZ123-if00-port0";
+  SerialDeviceInfo& usb = world.serialDevices.add("/dev/ttyUSB0", adapter);
+  usb.vendor = "FTDI";
+  usb.model = "FT232R USB UART";
+  usb.serial = "A9XYZ123";
+  SerialDeviceInfo& acm =
+      world.serialDevices.add("/dev/ttyACM0", "/dev/serial/by-id/usb-U-Blox_Modem-if00", false);
+  acm.vendor = "U-Blox AG";
+  acm.model = "Modem";
+  world.serialDevices.add("/dev/ttyS0").uart = "16550A";
+  world.registry.setString("SOFTWARE\\Devodovazar\\Zelkora\\Ports", "COM2", adapter);
+  world.registry.setString("SOFTWARE\\Devodovazar\\Zelkora\\Ports", "COM3", "/dev/ttyACM0");
   world.onDialog([&](ModalDialog&, DialogWindow& window) { saveWindow(window, "splash"); });
   world.start();
 
@@ -142,6 +157,16 @@ void ScreenshotSession::saveDialogs() {
       settings.tabs().setCurrentIndex(page);
       saveWindow(window, pages[page]);
     }
+    // The device dialog of port 2's COM name, its modem chosen: no access yet.
+    settings.tabs().setCurrentIndex(0);
+    world.onDialog([&](ModalDialog& logic, DialogWindow& device) {
+      auto& choice = static_cast<DeviceDialog&>(logic);
+      choice.lstDevices_Click(2);
+      device.renderLogic();
+      saveWindow(device, "device-dialog");
+      device.findChild<QPushButton*>("cmdCancel")->click();
+    });
+    settings.findChild<QPushButton*>("cmdDevice2")->click();
     settings.findChild<QPushButton*>("cmdCancel")->click();
   });
   world.press("cmdConfig");

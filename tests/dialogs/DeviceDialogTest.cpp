@@ -1,0 +1,177 @@
+// The device dialog and the devices row of the "Соединение" page: which devices are
+// offered, what is stored for the one picked, an unplugged device kept and shown absent,
+// devices coming and going while the dialog is open, and the row's texts and tooltips.
+
+#include "dialogs/DeviceDialog.h"
+
+#include <gtest/gtest.h>
+
+#include "dialogs/PortDeviceRow.h"
+#include "model/Settings.h"
+#include "platform/ComDevices.h"
+#include "support/FakeSerialDevices.h"
+#include "support/Fakes.h"
+#include "support/MemoryRegistry.h"
+#include "support/RecordingEventLog.h"
+
+namespace zelkora {
+namespace {
+
+const std::string kFtdi = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A9XYZ123-if00-port0";
+const std::string kGone = "/dev/serial/by-id/usb-Prolific_PL2303-if00-port0";
+
+class DeviceChoice : public ::testing::Test {
+ protected:
+  DeviceChoice() {
+    SerialDeviceInfo& usb = devices.add("/dev/ttyUSB0", kFtdi);
+    usb.vendor = "FTDI";
+    usb.model = "FT232R USB UART";
+    usb.serial = "A9XYZ123";
+    devices.add("/dev/ttyACM0", "", false).model = "Arduino Uno";
+    devices.add("/dev/ttyS0").uart = "16550A";
+    devices.paths[kFtdi] = DeviceAccess{true, true, "/dev/ttyUSB0", "dialout"};
+    directory.refresh();
+  }
+  test::MemoryRegistry registry;
+  test::FakeSerialDevices devices;
+  ComDeviceDirectory directory{registry, devices};
+};
+
+TEST_F(DeviceChoice, OffersTheDefaultAndEveryDeviceAndStoresTheStableName) {
+  DeviceDialog dialog(directory, 3, "");
+  dialog.Form_Load();
+  EXPECT_EQ(dialog.caption, "Zelkora® - Устройство порта COM3");
+  const std::vector<std::string> items{
+      "По умолчанию: /dev/ttyS2 — нет устройства",
+      "/dev/ttyUSB0 — FTDI FT232R USB UART, № A9XYZ123 — есть, доступ есть",
+      "/dev/ttyACM0 — Arduino Uno — есть, нет доступа (нужна группа dialout)",
+      "/dev/ttyS0 — встроенный порт 16550A — есть, доступ есть"};
+  EXPECT_EQ(dialog.lstDevices.items, items);
+  EXPECT_EQ(dialog.lstDevices.index, 0) << "no mapping: the default device is the one now";
+
+  dialog.lstDevices_Click(1);
+  EXPECT_EQ(dialog.lblInfo.caption, "COM3 будет открывать " + kFtdi +
+                                        " (сейчас это /dev/ttyUSB0).\n"
+                                        "Устройство есть, и Вы можете его открыть.");
+  dialog.lstDevices_Click(2);
+  EXPECT_NE(dialog.lblInfo.caption.find("У Вас нет прав на это устройство.\nЧтобы открывать "
+                                        "порты группы dialout"),
+            std::string::npos)
+      << dialog.lblInfo.caption;
+  dialog.lstDevices_DblClick(1);
+  EXPECT_TRUE(dialog.closed());
+  EXPECT_TRUE(dialog.accepted);
+  EXPECT_EQ(dialog.chosen, kFtdi) << "by-id, so that a replug keeps the mapping";
+}
+
+TEST_F(DeviceChoice, TheDeviceNamedNowIsChosenAndAnUnpluggedOneIsShownAbsent) {
+  struct Case {
+    std::string mapping;
+    int chosen;
+    std::string lastItem;
+  };
+  const Case cases[] = {
+      {kFtdi, 1, ""},
+      {"/dev/ttyUSB0", 1, ""},  // named by its node: the same device
+      {"/dev/ttyS0", 3, ""},
+      {kGone, 4, kGone + " — нет устройства"},
+  };
+  for (const Case& c : cases) {
+    DeviceDialog dialog(directory, 5, c.mapping);
+    dialog.Form_Load();
+    EXPECT_EQ(dialog.lstDevices.index, c.chosen) << c.mapping;
+    if (!c.lastItem.empty()) {
+      EXPECT_EQ(dialog.lstDevices.items.back(), c.lastItem);
+    }
+    EXPECT_EQ(dialog.lstDevices.items.size(), c.lastItem.empty() ? 4u : 5u) << c.mapping;
+  }
+  DeviceDialog dialog(directory, 5, kGone);
+  dialog.Form_Load();
+  EXPECT_EQ(dialog.lblInfo.caption, "COM5 будет открывать " + kGone +
+                                        ".\nСейчас этого устройства нет; порт откроется, "
+                                        "когда его подключат.");
+  dialog.cmdOK_Click();
+  EXPECT_EQ(dialog.chosen, kGone) << "OK keeps it";
+}
+
+TEST_F(DeviceChoice, TheListFollowsDevicesThatComeAndGoAndKeepsTheChoice) {
+  DeviceDialog dialog(directory, 2, "");
+  dialog.Form_Load();
+  dialog.lstDevices_Click(1);  // the FTDI adapter
+  devices.devices.erase(devices.devices.begin());
+  devices.paths.erase(kFtdi);
+  directory.refresh();
+  dialog.DevicesChanged();
+  EXPECT_EQ(dialog.lstDevices.items.back(), kFtdi + " — нет устройства")
+      << "unplugged while chosen: kept, as absent";
+  EXPECT_EQ(dialog.lstDevices.index, 3);
+  devices.add("/dev/ttyUSB1");
+  directory.refresh();
+  dialog.DevicesChanged();
+  EXPECT_EQ(dialog.lstDevices.items[3], "/dev/ttyUSB1 — есть, доступ есть");
+  EXPECT_EQ(dialog.lstDevices.items[dialog.lstDevices.index], kFtdi + " — нет устройства");
+  dialog.cmdCancel_Click();
+  EXPECT_TRUE(dialog.closed());
+  EXPECT_FALSE(dialog.accepted);
+}
+
+class DeviceRow : public DeviceChoice {
+ protected:
+  DeviceRow() {
+    cboPort(1).items = cboPort(2).items = std::vector<std::string>(16, "COM");
+    cboPort(1).index = 1;  // COM2
+    cboPort(2).index = 2;  // COM3
+  }
+  test::ScriptedOperator op;
+  Settings settings;
+  test::RecordingEventLog log;
+  ConfigPageContext ctx{op, settings, false, true, nullptr};
+  PortPair<ComboBox> cboPort;
+};
+
+TEST_F(DeviceRow, ShowsEachColumnsDeviceAndStoresOnlyWhatChanged) {
+  SetComDevice(registry, 2, kFtdi);
+  SetComDevice(registry, 3, "/dev/ttyACM0");
+  registry.clearWrites();
+  PortDeviceRow row(ctx, directory, log);
+  row.Load();
+  row.Refresh(cboPort);
+  EXPECT_EQ(row.lblDevice(1).caption, "ttyUSB0: есть");
+  EXPECT_FALSE(row.lblDevice(1).warning);
+  EXPECT_EQ(row.lblDevice(2).caption, "ttyACM0: нет прав");
+  EXPECT_TRUE(row.lblDevice(2).warning);
+  EXPECT_EQ(cboPort(1).toolTip, "COM2: " + kFtdi +
+                                    " → /dev/ttyUSB0\n"
+                                    "FTDI FT232R USB UART, № A9XYZ123\nесть, доступ есть");
+  EXPECT_EQ(cboPort(2).itemToolTips[0],
+            "COM1: /dev/ttyS0 (по умолчанию)\n"
+            "встроенный порт 16550A\nесть, доступ есть");
+  EXPECT_EQ(cboPort(2).itemToolTips[4], "COM5: /dev/ttyS4 (по умолчанию)\nнет устройства");
+
+  // Port 2's button: the operator picks the built-in port for COM3.
+  op.dialogScripts.push_back([](ModalDialog& d) {
+    auto& dialog = static_cast<DeviceDialog&>(d);
+    dialog.lstDevices_Click(3);
+    dialog.cmdOK_Click();
+  });
+  row.cmdDevice_Click(2, 3);
+  // Port 1's button, cancelled.
+  op.dialogScripts.push_back([](ModalDialog& d) {
+    auto& dialog = static_cast<DeviceDialog&>(d);
+    dialog.lstDevices_Click(0);
+    dialog.cmdCancel_Click();
+  });
+  row.cmdDevice_Click(1, 2);
+  row.Refresh(cboPort);
+  EXPECT_EQ(row.lblDevice(2).caption, "ttyS0: есть");
+  EXPECT_TRUE(registry.writes().empty()) << "nothing is written before OK";
+
+  row.Store();
+  EXPECT_EQ(MappedComDevice(registry, 3), "/dev/ttyS0");
+  EXPECT_EQ(MappedComDevice(registry, 2), kFtdi);
+  EXPECT_EQ(registry.writes().size(), 1u);
+  EXPECT_EQ(log.events, std::vector<std::string>{"COM3 теперь /dev/ttyS0"});
+}
+
+}  // namespace
+}  // namespace zelkora
