@@ -10,6 +10,7 @@
 #include "platform/ComDevices.h"
 #include "platform/dbus/RealtimeKitClient.h"
 #include "platform/linux/KernelScheduler.h"
+#include "platform/linux/LinuxComDevice.h"
 #include "platform/linux/LinuxIoPorts.h"
 #include "platform/linux/LinuxProcessControl.h"
 #include "platform/linux/LinuxSystemInfo.h"
@@ -51,8 +52,11 @@ int main(int argc, char** argv) {
   RegistryFile registry(RegistryFile::DefaultPath());
   QtEventLoop loop;
   auto devices = [&registry](int comNumber) { return ComDevicePath(registry, comNumber); };
-  TermiosCommPort com1(loop, devices);
-  TermiosCommPort com2(loop, devices);
+  // A COM name stands for a terminal device or a serial port on a device server.
+  LinuxComDevice device1(loop);
+  LinuxComDevice device2(loop);
+  TermiosCommPort com1(loop, devices, device1.device());
+  TermiosCommPort com2(loop, devices, device2.device());
   LinuxIoPorts io;
   KernelScheduler scheduler;
   RealtimeKitClient realtime;

@@ -35,13 +35,6 @@ class RelayTest : public ::testing::Test {
                                             bytePattern(bytes, seed), stall);
   }
 
-  static void ExpectIntact(FarEndTransfer& t, const FarEndTransfer::Result& r) {
-    EXPECT_EQ(r.sent, t.data().size());
-    EXPECT_EQ(r.received, t.data().size());
-    EXPECT_FALSE(r.firstMismatch.has_value()) << "first wrong byte at " << *r.firstMismatch;
-    EXPECT_EQ(r.receivedChecksum, t.dataChecksum());
-  }
-
   void TearDown() override {
     if (!rig_) return;
     // After the traffic the program still ends in order.
@@ -60,8 +53,8 @@ TEST_F(RelayTest, TwentyMegabytesEachWayAtOnceArriveIntactAndInOrder) {
   back->start(30s);
   const FarEndTransfer::Result thereResult = there->finish();
   const FarEndTransfer::Result backResult = back->finish();
-  ExpectIntact(*there, thereResult);
-  ExpectIntact(*back, backResult);
+  there->expectIntact(thereResult);
+  back->expectIntact(backResult);
 }
 
 TEST_F(RelayTest, StalledReaderHoldsTheSenderBackAndLosesNothing) {
@@ -69,7 +62,7 @@ TEST_F(RelayTest, StalledReaderHoldsTheSenderBackAndLosesNothing) {
   auto t = transfer(1, 5 * kMegabyte, 21, {256 * 1024, 2000ms});
   t->start(30s);
   const FarEndTransfer::Result r = t->finish();
-  ExpectIntact(*t, r);
+  t->expectIntact(r);
   // The buffers on the way were full halfway through the stall: nothing moved after.
   EXPECT_LT(r.sentMidStall, t->data().size());
   EXPECT_EQ(r.sentEndStall, r.sentMidStall);
@@ -95,7 +88,7 @@ TEST_P(OneWayRelayTest, OnlyTheChosenDirectionPasses) {
   ASSERT_EQ(rig_->farEnd(excluded).write(held), held.size());
   auto t = transfer(way.passing, kMegabyte, 32);
   t->start(20s);
-  ExpectIntact(*t, t->finish());
+  t->expectIntact(t->finish());
   EXPECT_TRUE(rig_->collect(way.passing, 300ms).empty());
 }
 

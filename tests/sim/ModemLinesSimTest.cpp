@@ -94,17 +94,8 @@ TEST(ModemLinesSim, WithTheAdapterPort2SeesTheCarrierAndA750msRingPulse) {
 
   // RI towards port 2 rises at the first ring tick after the report and falls three
   // ticks later.
-  std::vector<int64_t> edges;
   ASSERT_GE(w.ringAndWait(1000), 0);
-  const int64_t ringAt = w.loop.nowMs();
-  bool last = false;
-  for (int ms = 0; ms < 6000; ms += 10) {
-    w.advance(10);
-    const bool now = w.terminal.end().input(Signal::RI);
-    if (now != last) edges.push_back(w.loop.nowMs() - ringAt);
-    last = now;
-  }
-  EXPECT_EQ(edges, (std::vector<int64_t>{250, 1000}));
+  EXPECT_EQ(w.ringEdgesAtPort2(6000), (std::vector<int64_t>{250, 1000}));
   EXPECT_TRUE(lamps(w, 2)[LampCD]);
 
   w.settings().FlushingBUF = false;

@@ -1,5 +1,6 @@
 #include "support/FarEndTransfer.h"
 
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -45,7 +46,8 @@ FarEndTransfer::~FarEndTransfer() {
 }
 
 void FarEndTransfer::start(std::chrono::milliseconds timeout) {
-  deadline_ = Clock::now() + timeout;
+  started_ = Clock::now();
+  deadline_ = started_ + timeout;
   receiver_ = std::thread([this] { receive(); });
   sender_ = std::thread([this] { send(); });
 }
@@ -100,6 +102,14 @@ void FarEndTransfer::receive() {
   }
   result_.received = got;
   result_.receivedChecksum = h;
+  result_.seconds = std::chrono::duration<double>(Clock::now() - started_).count();
+}
+
+void FarEndTransfer::expectIntact(const Result& r) const {
+  EXPECT_EQ(r.sent, data_.size());
+  EXPECT_EQ(r.received, data_.size());
+  EXPECT_FALSE(r.firstMismatch.has_value()) << "first wrong byte at " << *r.firstMismatch;
+  EXPECT_EQ(r.receivedChecksum, dataChecksum());
 }
 
 }  // namespace zelkora::test

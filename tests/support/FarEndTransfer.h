@@ -32,6 +32,8 @@ class FarEndTransfer {
     // What the sender had written halfway through the stall and at its end.
     size_t sentMidStall = 0;
     size_t sentEndStall = 0;
+    // From the start to the last byte received.
+    double seconds = 0;
   };
 
   // `from` and `to` are non-blocking descriptors (the two masters).
@@ -46,6 +48,8 @@ class FarEndTransfer {
 
   const std::vector<uint8_t>& data() const { return data_; }
   uint64_t dataChecksum() const { return Checksum(data_, data_.size()); }
+  // A test failure unless `result` tells of every byte sent, received intact and in order.
+  void expectIntact(const Result& result) const;
 
  private:
   void send();
@@ -55,6 +59,7 @@ class FarEndTransfer {
   int to_;
   std::vector<uint8_t> data_;
   ReaderStall stall_;
+  std::chrono::steady_clock::time_point started_;
   std::chrono::steady_clock::time_point deadline_;
   std::atomic<size_t> sent_{0};
   Result result_;

@@ -43,7 +43,9 @@ RelayRig::RelayRig(const std::string& executable, const RelayOptions& options)
       program_(executable, home_) {
   pointLink(1);
   pointLink(2);
-  WriteFile(program_.registryPath(), SettingsText(options_, linkPath(1), linkPath(2)));
+  WriteFile(program_.registryPath(),
+            SettingsText(options_, linkPath(1),
+                         options_.port2Device.empty() ? linkPath(2) : options_.port2Device));
 }
 
 std::string RelayRig::SettingsText(const RelayOptions& options, const std::string& port1Device,

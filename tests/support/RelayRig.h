@@ -17,6 +17,9 @@
 namespace zelkora::test {
 
 struct RelayOptions {
+  // The device of port 2 instead of the second cable's link (a network address); the
+  // second far end is then the test's to serve.
+  std::string port2Device = {};
   int duplex = 0;   // 0 both ways, 1 port 1 -> port 2 only, 2 port 2 -> port 1 only
   int bufSize = 2;  // buffer step 0..6
   bool autoStart = false;

@@ -95,8 +95,8 @@ NetStream::Transfer SimNetStream::read(ByteRing::Pieces room) {
   }
   const std::vector<uint8_t> bytes = end_->read(room.size());
   const size_t first = std::min(bytes.size(), room.first.size());
-  std::memcpy(room.first.data(), bytes.data(), first);
-  std::memcpy(room.second.data(), bytes.data() + first, bytes.size() - first);
+  std::copy_n(bytes.begin(), first, room.first.begin());
+  std::copy(bytes.begin() + static_cast<ptrdiff_t>(first), bytes.end(), room.second.begin());
   return {Transfer::Status::Moved, bytes.size()};
 }
 

@@ -9,15 +9,19 @@ namespace zelkora::sim {
 
 std::unique_ptr<SimUart> World::MakeUart(Driver driver, SimLoop& loop, SimCableEnd& end) {
   if (driver == Driver::UsbSerial) return std::make_unique<SimUsbSerial>(loop, end);
+  // A served port 1 leaves port 2 on the common hardware.
   return std::make_unique<Sim16550>(loop, end);
 }
 
 World::World(IoPorts* ioPorts, const Windows* windows, Driver kind)
     : driver(kind),
-      uart1(MakeUart(kind, loop, modemLine.end(0))),
+      uart1(kind == Driver::ServedPort1 ? nullptr : MakeUart(kind, loop, modemLine.end(0))),
       uart2(MakeUart(kind, loop, korvaneLine.end(0))),
+      served1(kind == Driver::ServedPort1 ? std::make_unique<SimServedPort>(loop, modemLine.end(0))
+                                          : nullptr),
       com1(
-          loop, [this](int com) { return ComDevicePath(registry, com); }, *uart1),
+          loop, [this](int com) { return ComDevicePath(registry, com); },
+          served1 ? served1->device() : *uart1),
       com2(
           loop, [this](int com) { return ComDevicePath(registry, com); }, *uart2),
       io(ioPorts != nullptr ? *ioPorts : latch),
@@ -59,6 +63,10 @@ void World::storeSettings() {
   // what the settings say.
   registry.setDword(basRegMIRVO::SettingsPath, "NonFirstRun", settings().NonFirstRun ? 1 : 0);
   registry.setDword(basRegMIRVO::SettingsPath, "LastCplON", settings().LastCplON ? 1 : 0);
+  if (served1) {
+    registry.setString("SOFTWARE\\Devodovazar\\Zelkora\\Ports", settings().COM(1).DeviceName(),
+                       SimServedPort::Address());
+  }
   autostart.entries.clear();
   registry.clearWrites();
 }
@@ -162,6 +170,19 @@ int64_t World::ringAndWait(int ms) {
   modem.ring(ms);
   if (!loop.runUntil([this] { return program.tmrRing(1)->enabled(); }, 10000)) return -1;
   return loop.nowMs() - start;
+}
+
+std::vector<int64_t> World::ringEdgesAtPort2(int ms) {
+  const int64_t start = loop.nowMs();
+  std::vector<int64_t> edges;
+  bool last = terminal.end().input(Signal::RI);
+  for (int passed = 0; passed < ms; passed += 10) {
+    advance(10);
+    const bool now = terminal.end().input(Signal::RI);
+    if (now != last) edges.push_back(loop.nowMs() - start);
+    last = now;
+  }
+  return edges;
 }
 
 bool World::requestClose() {

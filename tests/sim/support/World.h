@@ -1,7 +1,8 @@
 #pragma once
 // One whole program in the simulated world: port 1 (the modem side) on a straight cable to
 // a modem, port 2 on a null-modem cable to the device on the Korvane side, each port the
-// one the program ships over a simulated UART driver (16550-like or USB-like), the fakes
+// one the program ships over a simulated UART driver (16550-like or USB-like) or port 1 on
+// a device server reached over the simulated network (RFC 2217), the fakes
 // of the operator, panel, tray and platform, a registry in memory, and the program context
 // built on all of them. Everything runs in the virtual time of one SimLoop.
 //
@@ -22,6 +23,7 @@
 #include "sim/support/SimCable.h"
 #include "sim/support/SimLoop.h"
 #include "sim/support/SimModem.h"
+#include "sim/support/SimServedPort.h"
 #include "sim/support/SimTerminal.h"
 #include "sim/support/SimUsbSerial.h"
 #include "support/FakeDesk.h"
@@ -32,8 +34,9 @@ namespace zelkora::sim {
 class World : public test::FakeDesk {
  public:
   enum class Button { ON, Pause, OFF };
-  // The hardware below both ports.
-  enum class Driver { Uart16550, UsbSerial };
+  // The hardware below both ports. ServedPort1: port 1 is COM1 mapped to a device server
+  // whose UART is on the modem line; port 2 is on a 16550.
+  enum class Driver { Uart16550, UsbSerial, ServedPort1 };
   // Message boxes answered by default before the world decides that a loop never ends.
   static constexpr size_t MessageLimit = 200;
 
@@ -54,8 +57,9 @@ class World : public test::FakeDesk {
   SimLoop loop;
   SimCable modemLine{loop, SimCable::Wiring::Straight};
   SimCable korvaneLine{loop, SimCable::Wiring::NullModem};
-  std::unique_ptr<SimUart> uart1;
+  std::unique_ptr<SimUart> uart1;  // none when port 1 is served
   std::unique_ptr<SimUart> uart2;
+  std::unique_ptr<SimServedPort> served1;  // only when port 1 is served
   ObservedPort com1;
   ObservedPort com2;
   SimModem modem{loop, modemLine.end(1)};
@@ -102,6 +106,7 @@ class World : public test::FakeDesk {
   bool breakHeld(int n) { return port(n).PortOpen() && port(n).Break(); }
   static std::unique_ptr<SimUart> MakeUart(Driver driver, SimLoop& loop, SimCableEnd& end);
   static const char* NameOf(Driver driver) {
+    if (driver == Driver::ServedPort1) return "ServedPort1";
     return driver == Driver::UsbSerial ? "UsbSerial" : "Uart16550";
   }
   // Bytes port n was given and has not yet put on the line: its OutBufferCount (the
@@ -116,6 +121,9 @@ class World : public test::FakeDesk {
   // from the start of the ring to the report (-1 when none came in 10 s). A 16550 reports
   // a ring when it ends (the trailing edge of RI), a USB adapter soon after it begins.
   int64_t ringAndWait(int ms);
+  // The times from now at which the ring input of the device on port 2 changes during the
+  // next `ms`, looked at every 10 ms (the adapter's ring towards port 2).
+  std::vector<int64_t> ringEdgesAtPort2(int ms);
   // Devices take the line format and flow control of their port's settings.
   void matchDevicesToSettings();
   // Port n raises `code` the way the port on Linux comes to raise it: an error the
