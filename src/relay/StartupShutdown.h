@@ -19,8 +19,9 @@ class StartupShutdown {
 
   // Runs start-up. False when the program must not go on to its event loop: another
   // instance runs, or the program was closed while start-up waited for the operator (it
-  // has shut down then). The caller ends at once, status 0.
-  bool StartUp(const std::string& arguments);
+  // has shut down then). The caller ends at once, status 0. `traceFile`, when not empty,
+  // is the trace's file in place of the settings' TraceFile.
+  bool StartUp(const std::string& arguments, const std::string& traceFile = {});
   void DetectNT();
   // The close request of the control panel; `cancel` set refuses the close.
   void Form_QueryUnload(bool& cancel);
@@ -33,8 +34,8 @@ class StartupShutdown {
   bool shutDownDone() const { return shutDownDone_; }
 
  private:
-  // Opens the traffic trace when the settings name a file for it.
-  void OpenTrace();
+  // Opens the traffic trace into `traceFile`, or else the file the settings name, if any.
+  void OpenTrace(const std::string& traceFile);
   RelayContext& ctx_;
   bool settingsLoaded_ = false;
   bool shutDownDone_ = false;
