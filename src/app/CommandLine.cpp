@@ -21,11 +21,13 @@ void request(CommandLine& line, CommandLine::Request wanted) {
   if (line.request == CommandLine::Request::Run) line.request = wanted;
 }
 
-const std::array<Option, 4> kOptions{{
+const std::array<Option, 5> kOptions{{
     {"--ports", nullptr, nullptr, "показать COM-порты, их устройства и доступ к ним",
      [](CommandLine& l, const std::string&) { request(l, CommandLine::Request::Ports); }},
     {"--verbose", nullptr, nullptr, "подробный журнал событий",
      [](CommandLine& l, const std::string&) { l.verbose = true; }},
+    {"--trace", nullptr, "ФАЙЛ", "записывать трассу обмена в ФАЙЛ (вместо TraceFile)",
+     [](CommandLine& l, const std::string& value) { l.traceFile = value; }},
     {"--help", "-h", nullptr, "эта справка",
      [](CommandLine& l, const std::string&) { request(l, CommandLine::Request::Help); }},
     {"--version", nullptr, nullptr, "версия программы",
@@ -85,7 +87,8 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& words) {
       value = word.substr(equals + 1);
     } else if (i + 1 < words.size()) {
       value = words[++i];
-    } else {
+    }
+    if (option->valueName != nullptr && value.empty()) {
       return invalid(line, "параметру «" + name + "» нужно значение " + option->valueName);
     }
     option->apply(line, value);

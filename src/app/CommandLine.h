@@ -26,6 +26,8 @@ class CommandLine {
 
   Request request = Request::Run;
   bool verbose = false;
+  // The file of the traffic trace (--trace); empty when the settings decide.
+  std::string traceFile;
   // The words that are not options, joined by blanks ("/a" for an automatic start).
   std::string startArguments;
   // One line saying what is wrong, for Invalid.

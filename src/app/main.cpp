@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QStringList>
+#include <QThreadPool>
 #include <memory>
 #include <string>
 
@@ -43,6 +44,10 @@ int main(int argc, char** argv) {
   // The menu entry the desktop associates the program's windows with.
   QGuiApplication::setDesktopFileName("org.devodovazar.zelkora");
   WindowSet::applyApplicationLook(app);
+  // Qt's shared thread pool (image conversions while windows paint) would end its threads
+  // after 30 idle seconds and start them again at the next paint, so the program's threads
+  // and descriptors would come and go with the screen. Kept, they are there once and stay.
+  QThreadPool::globalInstance()->setExpiryTimeout(-1);
 
   RegistryFile registry(RegistryFile::DefaultPath());
   QtEventLoop loop;
@@ -69,10 +74,16 @@ int main(int argc, char** argv) {
   cSysTray tray(menu);
   QtOperator op(&window);
 
-  // The adapter description, bytes as stored (Windows-1251); the settings dialog decodes it.
-  auto openTrace = [](const std::string& path) -> std::unique_ptr<TrafficTrace> {
-    return std::make_unique<TraceWriter>(path);
+  // The trace's writer reports a file it cannot open or write from its own thread, as one
+  // line of the event log (Qt's logging may be called from any thread).
+  auto openTrace = [&eventLog](const std::string& path) -> std::unique_ptr<TrafficTrace> {
+    TraceWriter::Options options;
+    options.report = [&eventLog](const std::string& line) {
+      eventLog.event(EventLog::Topic::Relay, line);
+    };
+    return std::make_unique<TraceWriter>(path, std::move(options));
   };
+  // The adapter description, bytes as stored (Windows-1251); the settings dialog decodes it.
   Program program({registry, loop, com1, com2, io, process, system, instance, shell, autostart,
                    clipboard, *serialDevices, eventLog, openTrace},
                   {op, window, tray, &WindowSet::adapterDescription});
@@ -84,6 +95,6 @@ int main(int argc, char** argv) {
   QObject::connect(&app, &QGuiApplication::commitDataRequest,
                    [&program](QSessionManager&) { program.startupShutdown.Terminate(); });
 
-  if (!program.startupShutdown.StartUp(command.startArguments)) return 0;
+  if (!program.startupShutdown.StartUp(command.startArguments, command.traceFile)) return 0;
   return QApplication::exec();
 }

@@ -29,7 +29,7 @@ void StartupShutdown::DetectNT() {
   ctx_.run.IsNT = !ctx_.platform.system.directPortAccessAvailable();
 }
 
-bool StartupShutdown::StartUp(const std::string& arguments) {
+bool StartupShutdown::StartUp(const std::string& arguments, const std::string& traceFile) {
   RunState& r = ctx_.run;
   Settings& s = ctx_.settings;
   r.AutoStartSwitch = IsAutoStartSwitch(arguments);
@@ -39,7 +39,7 @@ bool StartupShutdown::StartUp(const std::string& arguments) {
   r.FaultLatch = r.RelayOn = r.Paused = r.Closing = r.InEvent = r.RestartRequested = false;
   ctx_.settingsStore.LoadSettings();
   settingsLoaded_ = true;
-  OpenTrace();
+  OpenTrace(traceFile);
   ctx_.panelCommands.Form_Activate();
   ctx_.portParameters.ApplySettings();
   ctx_.statusDisplay.RefreshCounters(false);
@@ -136,10 +136,12 @@ void StartupShutdown::ShutDown() {
   shutDownDone_ = true;
 }
 
-void StartupShutdown::OpenTrace() {
+void StartupShutdown::OpenTrace(const std::string& traceFile) {
   if (!ctx_.platform.openTrace) return;
   const std::string path =
-      RegistryText(ctx_.platform.registry, basRegMIRVO::SettingsPath, TraceFileValue);
+      !traceFile.empty()
+          ? traceFile
+          : RegistryText(ctx_.platform.registry, basRegMIRVO::SettingsPath, TraceFileValue);
   if (!path.empty()) ctx_.trace.open(ctx_.platform.openTrace(path));
 }
 

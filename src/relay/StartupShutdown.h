@@ -18,7 +18,8 @@ class StartupShutdown {
   static constexpr const char* TraceFileValue = "TraceFile";
 
   // Runs start-up. False when another instance runs: the caller ends at once, status 0.
-  bool StartUp(const std::string& arguments);
+  // `traceFile`, when not empty, is the trace's file in place of the settings' TraceFile.
+  bool StartUp(const std::string& arguments, const std::string& traceFile = {});
   void DetectNT();
   // The close request of the control panel; `cancel` set refuses the close.
   void Form_QueryUnload(bool& cancel);
@@ -31,8 +32,8 @@ class StartupShutdown {
   bool shutDownDone() const { return shutDownDone_; }
 
  private:
-  // Opens the traffic trace when the settings name a file for it.
-  void OpenTrace();
+  // Opens the traffic trace into `traceFile`, or else the file the settings name, if any.
+  void OpenTrace(const std::string& traceFile);
   RelayContext& ctx_;
   bool settingsLoaded_ = false;
   bool shutDownDone_ = false;

@@ -3,7 +3,8 @@
 // zelkora.settings and zelkora.devices: events at the info level, details at the debug
 // level, which is off unless asked for (--verbose, or QT_LOGGING_RULES). Qt writes them to
 // stderr, which a desktop session hands to its journal. Each line carries its time
-// unless stderr is the journal itself, which keeps the time of its own.
+// unless stderr is the journal itself, which keeps the time of its own. Lines may come
+// from any thread (Qt's logging is thread-safe): the trace's writer reports from its own.
 
 #include "platform/EventLog.h"
 

@@ -61,7 +61,7 @@ TEST_F(CommandLineRequest, HelpAndVersionPrintAndTouchNothing) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
   for (const char* wanted : {"Использование: zelkora", "  /a ", "  --ports ", "  --version ",
-                             "  --verbose ", "ZELKORA_REGISTRY"}) {
+                             "  --verbose ", "  --trace ФАЙЛ ", "ZELKORA_REGISTRY"}) {
     EXPECT_NE(help.out.find(wanted), std::string::npos) << wanted;
   }
   EXPECT_NE(help.out.find("  " + home.file("registry.reg") + "\n"), std::string::npos)

@@ -1,14 +1,16 @@
 // The traffic trace of the built program: a run with data both ways, a pause pressed on
 // the panel (on a display of the test's own), a device that goes away and the restart
-// after the countdown, read back line by line against what was sent; and a trace that cannot be
-// written (a full device, a folder nobody may write to), which costs one line on standard error and
-// nothing of the relay.
+// after the countdown, read back line by line against what was sent, into the file the
+// command line names rather than the settings' one; and a trace that cannot be written (a
+// full device, a folder nobody may write to), which costs one line of the event log on
+// standard error and nothing of the relay.
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <time.h>
 
 #include <cstdlib>
+#include <regex>
 #include <sstream>
 
 #include "support/BytePattern.h"
@@ -80,9 +82,12 @@ constexpr int kPauseY = 130 + 9 + 18;
 TEST(TrafficTrace, RunWithAPauseAFaultAndItsRestartIsTracedByteForByte) {
   TempDir traceDir;
   const std::string path = traceDir.file("relay.trace");
+  // The settings name a trace too: the command line wins.
+  const std::string settingsTrace = traceDir.file("settings.trace");
   VirtualDisplay display;
-  RelayRig rig(ZELKORA_EXE,
-               {.autoStart = true, .autoStartTime = 1, .traceFile = path, .panelAtTopLeft = true});
+  RelayRig rig(
+      ZELKORA_EXE,
+      {.autoStart = true, .autoStartTime = 1, .traceFile = settingsTrace, .panelAtTopLeft = true});
   rig.program().environment["QT_QPA_PLATFORM"] = "xcb";
   rig.program().environment["DISPLAY"] = display.name();
   // Under the address sanitizer: libxkbcommon-x11 hands strndup() fixed-length names that
@@ -92,7 +97,7 @@ TEST(TrafficTrace, RunWithAPauseAFaultAndItsRestartIsTracedByteForByte) {
     rig.program().environment["ASAN_OPTIONS"] = std::string(asan) + ":strict_string_checks=0";
   }
   const std::string before = LocalTimeNow();
-  rig.start();
+  rig.start({"--trace", path});
   ASSERT_TRUE(rig.waitUntilRelaying(1, kRelayComesOn));
   const auto there1 = Data(20000, 1), back1 = Data(12000, 2);
   Exchange(rig, there1, back1);
@@ -126,6 +131,7 @@ TEST(TrafficTrace, RunWithAPauseAFaultAndItsRestartIsTracedByteForByte) {
   rig.program().signal(SIGTERM);
   ASSERT_EQ(rig.program().wait(20s), 0);
   const std::string after = LocalTimeNow();
+  EXPECT_FALSE(FileExists(settingsTrace));
 
   const std::vector<TraceLine> lines = ParseTrace(ReadFile(path));
   ASSERT_FALSE(lines.empty());
@@ -171,18 +177,30 @@ std::vector<std::string> TraceComplaints(const std::string& errors) {
   std::vector<std::string> found;
   std::istringstream in(errors);
   for (std::string line; std::getline(in, line);) {
-    if (line.find("трасса") != std::string::npos) found.push_back(line);
+    if (line.find("Трасса") != std::string::npos) found.push_back(line);
   }
   return found;
 }
 
 TEST(TrafficTrace, ATraceThatCannotBeWrittenCostsOneLineAndNothingOfTheRelay) {
   TempDir scratch;
-  for (const std::string& path : {std::string("/dev/full"), UnwritableFolder(scratch) + "/trace"}) {
-    SCOPED_TRACE(path);
-    RelayRig rig(ZELKORA_EXE, {.traceFile = path});
+  struct Case {
+    std::string path;
+    bool onCommandLine;
+    const char* complaint;
+  };
+  const Case cases[] = {
+      {"/dev/full", false, "Трасса не записывается: "},
+      {UnwritableFolder(scratch) + "/trace", true, "Трасса не открыта: "},
+  };
+  // The event log's line: its time, its category, the complaint naming the file.
+  const std::regex eventLine(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d zelkora\.relay: .*)");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    RelayRig rig(ZELKORA_EXE, {.traceFile = c.onCommandLine ? "" : c.path});
     rig.program().errorFile = scratch.file("stderr.txt");
-    rig.start();
+    rig.start(c.onCommandLine ? std::vector<std::string>{"--trace=" + c.path}
+                              : std::vector<std::string>{});
     ASSERT_TRUE(rig.waitUntilRelaying(1, kRelayComesOn));
     Exchange(rig, Data(200000, 5), Data(150000, 6));
     Exchange(rig, Data(30000, 7), Data(40000, 8));
@@ -190,8 +208,10 @@ TEST(TrafficTrace, ATraceThatCannotBeWrittenCostsOneLineAndNothingOfTheRelay) {
     ASSERT_EQ(rig.program().wait(20s), 0);
     const auto complaints = TraceComplaints(ReadFile(scratch.file("stderr.txt")));
     ASSERT_EQ(complaints.size(), 1u);
-    EXPECT_NE(complaints[0].find(path), std::string::npos) << complaints[0];
-    EXPECT_EQ(complaints[0].rfind("zelkora: трасса не ", 0), 0u) << complaints[0];
+    EXPECT_TRUE(std::regex_match(complaints[0], eventLine)) << complaints[0];
+    EXPECT_NE(complaints[0].find(std::string("zelkora.relay: ") + c.complaint + c.path + ": "),
+              std::string::npos)
+        << complaints[0];
   }
 }
 

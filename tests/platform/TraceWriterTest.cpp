@@ -138,7 +138,7 @@ TEST(TraceWriterTest, FullDeviceLosesLinesAndSaysSoOnce) {
   EXPECT_EQ(writer.droppedLines(), 1u + 3 * 4);
   const auto lines = reports.taken();
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0].rfind("трасса не записывается: /dev/full: ", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[0].rfind("Трасса не записывается: /dev/full: ", 0), 0u) << lines[0];
 }
 
 TEST(TraceWriterTest, FileThatCannotBeOpenedIsReportedOnce) {
@@ -156,7 +156,7 @@ TEST(TraceWriterTest, FileThatCannotBeOpenedIsReportedOnce) {
     }
     const auto lines = reports.taken();
     ASSERT_EQ(lines.size(), 1u) << path;
-    EXPECT_EQ(lines[0].rfind("трасса не открыта: " + path + ": ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[0].rfind("Трасса не открыта: " + path + ": ", 0), 0u) << lines[0];
     EXPECT_FALSE(test::FileExists(path));
   }
 }

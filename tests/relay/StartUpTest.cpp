@@ -158,6 +158,33 @@ TEST_F(StartUpTest, StoredPositionIsCorrectedWhenOffTheScreen) {
   EXPECT_EQ(q.panel.where.y, -50);
 }
 
+TEST_F(StartUpTest, TraceGoesToTheCommandLinesFileElseTheSettingsOne) {
+  struct Case {
+    std::string stored;       // the settings' TraceFile
+    std::string commandLine;  // --trace
+    std::vector<std::string> opened;
+  };
+  const Case cases[] = {
+      {"", "", {}},
+      {"/var/tmp/stored.trace", "", {"/var/tmp/stored.trace"}},
+      {"", "/tmp/given.trace", {"/tmp/given.trace"}},
+      {"/var/tmp/stored.trace", "/tmp/given.trace", {"/tmp/given.trace"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored + " | " + c.commandLine);
+    OfflineProgram q;
+    if (!c.stored.empty()) q.registry.setString(kKey, "TraceFile", c.stored);
+    std::vector<std::string> opened;
+    q->platform.openTrace = [&opened](const std::string& path) {
+      opened.push_back(path);
+      return std::make_unique<RecordingTrace>();
+    };
+    ASSERT_TRUE(q->startupShutdown.StartUp("", c.commandLine));
+    EXPECT_EQ(opened, c.opened);
+    EXPECT_EQ(q->trace.active(), !c.opened.empty());
+  }
+}
+
 TEST_F(StartUpTest, CloseWithTheRelayOffSavesAndCloses) {
   store("NonFirstRun", 0);
   ASSERT_TRUE(start());

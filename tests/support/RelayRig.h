@@ -9,6 +9,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "model/PortPair.h"
 #include "support/ProgramProcess.h"
@@ -37,7 +38,7 @@ class RelayRig {
   static std::string SettingsText(const RelayOptions& options, const std::string& port1Device,
                                   const std::string& port2Device);
 
-  void start() { program_.start(); }
+  void start(const std::vector<std::string>& arguments = {}) { program_.start(arguments); }
   ProgramProcess& program() { return program_; }
   const TempDir& home() const { return home_; }
 

@@ -188,7 +188,7 @@ uint64_t TraceWriter::writeOut(const std::string& text) {
     const size_t written = file_.write(text.data() + at, end - at);
     if (written > 0) midLine_ = text[at + written - 1] != '\n';
     if (written < end - at) {
-      if (!failing_) report("трасса не записывается: " + file_.error());
+      if (!failing_) report("Трасса не записывается: " + file_.error());
       failing_ = true;
       return static_cast<uint64_t>(
           std::count(text.begin() + static_cast<std::ptrdiff_t>(at + written), text.end(), '\n'));
@@ -202,7 +202,7 @@ uint64_t TraceWriter::writeOut(const std::string& text) {
 void TraceWriter::openFile() {
   lastOpenTry_ = monotonicMs();
   if (!file_.open() && !failing_) {
-    report("трасса не открыта: " + file_.error());
+    report("Трасса не открыта: " + file_.error());
     failing_ = true;
   }
 }
