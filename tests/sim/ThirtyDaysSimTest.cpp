@@ -3,9 +3,13 @@
 // vanishes and comes back among them), pauses, a drain and new settings every day. At the
 // end every byte has arrived once and in order, the counters are exact past 4 GiB and
 // shown right, the countdown still lasts 5 x AutoStartTime seconds, the gauges' ranges
-// are those of the buffers, and the loop holds no more timers or events than after start.
+// are those of the buffers, the loop holds no more timers or events than after start, and
+// the event log writes as much on the last days as on the first, its byte counts of each
+// run adding up to the month's traffic.
 
 #include <gtest/gtest.h>
+
+#include <regex>
 
 #include "relay/StatusDisplay.h"
 #include "sim/support/World.h"
@@ -34,6 +38,16 @@ Snapshot Take(World& w) {
   return s;
 }
 
+// The lines of the event log, events and details together.
+size_t LogLines(const World& w) {
+  return w.eventLog.events.size() + w.eventLog.details.size();
+}
+
+size_t Count(const std::vector<std::string>& lines, const std::string& start) {
+  return static_cast<size_t>(std::count_if(
+      lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; }));
+}
+
 TEST(ThirtyDaysSim, NothingIsLostMiscountedOrLeftBehind) {
   World w;
   Settings& s = w.settings();
@@ -43,13 +57,13 @@ TEST(ThirtyDaysSim, NothingIsLostMiscountedOrLeftBehind) {
   s.FlushingBUF = true;
   s.UpdateRate = 1;
   for (int n = 1; n <= 2; ++n) s.COM(n).Speed = 13;  // 115200 bit/s
+  // A USB adapter that goes and comes back with the device that hangs up.
+  w.serialDevices.add("/dev/ttyUSB0", "/dev/serial/by-id/usb-FTDI_FT232R_A1-if00-port0");
+  w.program.comDevices.refresh();
   ASSERT_TRUE(w.start());
   auto recording = std::make_unique<test::RecordingTrace>();
   test::RecordingTrace& trace = *recording;
   w.program.trace.open(std::move(recording));
-  ASSERT_TRUE(w.on());
-  w.advance(1000);
-  const Snapshot atStart = Take(w);
 
   // The counters start close below 4 GiB, so that the month takes them past it.
   std::vector<uint8_t> there, back;
@@ -60,6 +74,12 @@ TEST(ThirtyDaysSim, NothingIsLostMiscountedOrLeftBehind) {
   const double startBack = 8192.0 * 1048576 + 262144 - totalBack;     // ends at 8192.25 MB
   w.run().Transferred(1) = startThere;
   w.run().Transferred(2) = startBack;
+  ASSERT_TRUE(w.on());
+  w.advance(1000);
+  const Snapshot atStart = Take(w);
+  const size_t devicesAtStart = w.program.comDevices.devices().size();
+  std::vector<size_t> logPerDay;
+  size_t logBefore = LogLines(w);
 
   auto send = [&](SimSerialDevice& device, std::vector<uint8_t>& log, size_t n, uint32_t seed) {
     const auto bytes = World::pattern(n, seed);
@@ -70,6 +90,10 @@ TEST(ThirtyDaysSim, NothingIsLostMiscountedOrLeftBehind) {
   std::vector<int64_t> countdowns;
   int faults = 0, drains = 0, pauses = 0, rings = 0;
   for (int hour = 0; hour < 24 * kDays; ++hour) {
+    if (hour % 24 == 0 && hour > 0) {
+      logPerDay.push_back(LogLines(w) - logBefore);
+      logBefore = LogLines(w);
+    }
     const int64_t hourStart = w.loop.nowMs();
     const auto seed = static_cast<uint32_t>(hour);
     send(w.modem, there, perHourThere, seed);
@@ -105,6 +129,11 @@ TEST(ThirtyDaysSim, NothingIsLostMiscountedOrLeftBehind) {
           break;
         case 3:
           w.fault(2, comm::comEventDCB);  // the device hung up
+          w.serialDevices.devices.clear();
+          w.serialDevices.changed();
+          w.advance(2000);
+          w.serialDevices.add("/dev/ttyUSB0", "/dev/serial/by-id/usb-FTDI_FT232R_A1-if00-port0");
+          w.serialDevices.changed();
           break;
       }
       ++faults;
@@ -127,6 +156,7 @@ TEST(ThirtyDaysSim, NothingIsLostMiscountedOrLeftBehind) {
     ASSERT_EQ(w.state(), RelayState::On) << "hour " << hour;
     w.advance(hourStart + kHour - w.loop.nowMs());
   }
+  logPerDay.push_back(LogLines(w) - logBefore);
   // The last settings of the month, as at the start.
   w.advance(10000);
   if (s.UpdateRate != 1) {
@@ -167,6 +197,37 @@ TEST(ThirtyDaysSim, NothingIsLostMiscountedOrLeftBehind) {
     EXPECT_FLOAT_EQ(atEnd.out(n).max, atStart.out(n).max);
   }
   EXPECT_EQ(w.uart(1).droppedInput() + w.uart(2).droppedInput(), 0);
+  EXPECT_EQ(w.program.comDevices.devices().size(), devicesAtStart);
+
+  // The event log: every fault, countdown and restart told once; the faults' kinds go
+  // round every two days, and so does what the log writes: as much on the last days as
+  // on the first, nothing repeated, piled up or silenced.
+  const std::vector<std::string>& events = w.eventLog.events;
+  EXPECT_EQ(Count(events, "Фатальная ошибка порта "), 180u);
+  EXPECT_EQ(Count(events, "Автоперезапуск через 15 с"), 180u);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "Автоперезапуск"), 180);
+  ASSERT_EQ(logPerDay.size(), static_cast<size_t>(kDays));
+  for (size_t day = 2; day < logPerDay.size(); ++day) {
+    EXPECT_EQ(logPerDay[day], logPerDay[day - 2])
+        << "day " << day << " " << ::testing::PrintToString(logPerDay);
+  }
+  // Each stop tells the bytes of its own run: together they are the month's traffic.
+  ASSERT_TRUE(w.click(World::Button::OFF));
+  ASSERT_TRUE(w.runUntil([&] { return w.state() == RelayState::Off; }, 10000));
+  const std::regex stopLine(
+      R"(Связь выключена; передано из \S+ в \S+: (\d+) байт, из \S+ в \S+: (\d+) байт)");
+  double stoppedThere = 0, stoppedBack = 0;
+  size_t stops = 0;
+  for (const std::string& line : events) {
+    std::smatch m;
+    if (!std::regex_match(line, m, stopLine)) continue;
+    ++stops;
+    stoppedThere += std::stod(m[1].str());
+    stoppedBack += std::stod(m[2].str());
+  }
+  EXPECT_EQ(stops, 180u + kDays + 1);
+  EXPECT_EQ(stoppedThere, totalThere);
+  EXPECT_EQ(stoppedBack, totalBack);
 }
 
 }  // namespace
