@@ -9,6 +9,8 @@
 #include "app/CommandLine.h"
 #include "app/ConsoleRequests.h"
 #include "platform/ComDevices.h"
+#include "platform/dbus/RealtimeKitClient.h"
+#include "platform/linux/KernelScheduler.h"
 #include "platform/linux/LinuxComDevice.h"
 #include "platform/linux/LinuxIoPorts.h"
 #include "platform/linux/LinuxProcessControl.h"
@@ -26,6 +28,7 @@
 #include "ui/QtEventLog.h"
 #include "ui/QtEventLoop.h"
 #include "ui/QtOperator.h"
+#include "ui/QtStartCheck.h"
 #include "ui/WindowSet.h"
 #include "ui/cSysTray.h"
 #include "ui/frmMain.h"
@@ -38,7 +41,9 @@ int main(int argc, char** argv) {
   if (command.request != CommandLine::Request::Run) return AnswerConsoleRequest(command);
   TerminationSignals::BlockEarly();
 
+  QtStartCheck windowSystem;
   QApplication app(argc, argv);
+  windowSystem.started();
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setApplicationName("zelkora");
   // The menu entry the desktop associates the program's windows with.
@@ -58,12 +63,14 @@ int main(int argc, char** argv) {
   TermiosCommPort com1(loop, devices, device1.device());
   TermiosCommPort com2(loop, devices, device2.device());
   LinuxIoPorts io;
-  LinuxProcessControl process;
-  LinuxSystemInfo system;
+  KernelScheduler scheduler;
+  RealtimeKitClient realtime;
+  LinuxProcessControl process(scheduler, &realtime);
+  LinuxSystemInfo system("", ZELKORA_INSTALLED_EXE);
   LockFileInstanceGuard instance;
   const std::string exe = system.executablePath();
   const std::string exeFolder = exe.substr(0, exe.rfind('/'));
-  XdgShell shell({exeFolder, exeFolder + "/" ZELKORA_DATA_FROM_BIN});
+  XdgShell shell(loop, {exeFolder, exeFolder + "/" ZELKORA_DATA_FROM_BIN});
   XdgAutostart autostart;
   QtClipboard clipboard;
   const std::unique_ptr<SerialDevices> serialDevices = MachineSerialDevices(&loop);

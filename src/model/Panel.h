@@ -67,6 +67,8 @@ class TrayIcon {
   virtual void setTrayTip(const std::string& tip) = 0;  // traytip
   // Whether the desktop has a notification area to show the icon in.
   virtual bool available() const = 0;
+  // The marks of the tray menu, shown at once also while the menu is open.
+  virtual void setMenuMarks(const TrayMenuModel& marks) = 0;
   // Pops the tray menu up at the mouse and returns the item chosen, or None.
   virtual TrayMenuItem popupMenu(const TrayMenuModel& menu) = 0;
 };

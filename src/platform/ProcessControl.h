@@ -11,7 +11,9 @@ enum class PriorityClass { Idle, Normal, High, RealTime };
 class ProcessControl {
  public:
   virtual ~ProcessControl() = default;
-  // Requests the class; a refusal by the system is silent and leaves the previous class.
+  // Requests the class. Where the system refuses it, the nearest class the process may have
+  // is taken and one line on the error output says which class was asked for and which
+  // was got.
   virtual void setPriorityClass(PriorityClass priority) = 0;
   // Ends the process at once with `status`, without any further step of the program.
   // (A test implementation throws instead, so that the test can go on.)

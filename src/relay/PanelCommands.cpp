@@ -80,15 +80,19 @@ void PanelCommands::cmdHelp_Click() {
 
 void PanelCommands::RunNotepadDoc(const std::string& document) {
   ctx_.frontend.panelWindow.render(ctx_.panelModel);
-  const int answer = ctx_.platform.shell.open(document);
-  if (answer == Shell::FileNotFound) {
-    ctx_.frontend.op.MsgBox({"Файл невозможно открыть, так как он не существует!", MsgButtons::OK,
-                             MsgIcon::Exclamation, document});
-  } else if (answer == Shell::NoAssociation) {
-    ctx_.frontend.op.MsgBox(
-        {"Файл/URL невозможно открыть, так как его тип не ассоциирован ни с одной программой.",
-         MsgButtons::OK, MsgIcon::Exclamation, document});
-  }
+  // The desktop answers later: the relay goes on meanwhile, and a failure is reported
+  // when it is known.
+  ctx_.platform.shell.open(document, [this, document](int answer) {
+    if (answer == Shell::FileNotFound) {
+      ctx_.frontend.op.MsgBox({"Файл невозможно открыть, так как он не существует!", MsgButtons::OK,
+                               MsgIcon::Exclamation, document});
+    } else if (answer == Shell::NoAssociation) {
+      ctx_.frontend.op.MsgBox(
+          {"Файл/URL невозможно открыть, так как его тип не ассоциирован ни с одной программой.",
+           MsgButtons::OK, MsgIcon::Exclamation, document});
+    }
+    ctx_.frontend.panelWindow.render(ctx_.panelModel);
+  });
   ctx_.frontend.panelWindow.render(ctx_.panelModel);
 }
 

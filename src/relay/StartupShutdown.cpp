@@ -60,6 +60,8 @@ bool StartupShutdown::StartUp(const std::string& arguments, const std::string& t
   if (s.LogoType == 2 || (s.LogoType == 1 && !r.AutoStartSwitch)) {
     SplashDialog splash({ctx_.platform.loop, ctx_.TrayReady, ctx_.panelCommands.aboutContext()});
     ctx_.frontend.op.ShowModal(splash);
+    // The program may have been closed while the splash was up: start-up ends there.
+    if (r.Closing) return !shutDownDone_;
   }
   ctx_.statusDisplay.RefreshStatus();
   if (panelShown) {
@@ -71,9 +73,13 @@ bool StartupShutdown::StartUp(const std::string& arguments, const std::string& t
   if (!s.NonFirstRun) {
     ctx_.frontend.op.MsgBox(
         {texts::FirstRunText, MsgButtons::OK, MsgIcon::Exclamation, texts::FirstRunTitle});
+    // The tray is live while the greeting is up: "Закрыть" there ends the program, and
+    // nothing of the start-up may follow (least of all switching the relay on).
+    if (r.Closing) return !shutDownDone_;
   }
   if (relayOn) ctx_.relayControl.cmdON_Click();
-  return true;
+  // A close confirmed inside the on command (its boxes) may have ended the program too.
+  return !shutDownDone_;
 }
 
 void StartupShutdown::Form_QueryUnload(bool& cancel) {

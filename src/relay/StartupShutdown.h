@@ -17,8 +17,10 @@ class StartupShutdown {
   // The text value under the settings key that names the traffic trace's file.
   static constexpr const char* TraceFileValue = "TraceFile";
 
-  // Runs start-up. False when another instance runs: the caller ends at once, status 0.
-  // `traceFile`, when not empty, is the trace's file in place of the settings' TraceFile.
+  // Runs start-up. False when the program must not go on to its event loop: another
+  // instance runs, or the program was closed while start-up waited for the operator (it
+  // has shut down then). The caller ends at once, status 0. `traceFile`, when not empty,
+  // is the trace's file in place of the settings' TraceFile.
   bool StartUp(const std::string& arguments, const std::string& traceFile = {});
   void DetectNT();
   // The close request of the control panel; `cancel` set refuses the close.

@@ -18,6 +18,7 @@ void TrayMenu::mnuTray_Click() {
   menu_.aboutEnabled = m.cmdAbout;
   menu_.helpEnabled = m.cmdHelp;
   menu_.closeEnabled = !(r.RelayOn && !ctx_.settings.AutoClose);
+  ctx_.frontend.trayIcon.setMenuMarks(menu_);
 }
 
 bool TrayMenu::accepting() const {

@@ -12,7 +12,7 @@ class TrayMenu {
  public:
   explicit TrayMenu(RelayContext& context) : ctx_(context) {}
 
-  // Refreshes the marks of the menu.
+  // Refreshes the marks of the menu, on screen too (an open menu follows every change).
   void mnuTray_Click();
   const TrayMenuModel& model() const { return menu_; }
 

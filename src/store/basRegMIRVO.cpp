@@ -128,6 +128,9 @@ void basRegMIRVO::LoadSettings() {
   const bool storedHWUse =
       reg.ReadSetting(hKey_, "HWUse", Kind::Flag, 0, 1, Settings{}.HWUse ? 1 : 0) == 1;
   s.HWUse = storedHWUse && s.Duplex != 2 && !ctx_.run.IsNT;
+  // Port access can be missing for a while (the user not yet in group lp, ppdev not
+  // loaded): the adapter is off for this run, but the operator's choice is kept.
+  hwUseHeld_ = storedHWUse && s.Duplex != 2 && ctx_.run.IsNT;
   for (const ValueDef& v : adapterValues()) read(v);
   reg.CloseKey(hKey_);
   // The defaults of missing values could not be stored: the failure of a read that
@@ -152,7 +155,10 @@ void basRegMIRVO::SaveSettings() {
     reg.WriteDword(hKey_, v.name, value);
   }
   for (const ValueDef& v : portValues()) reg.WriteDword(hKey_, v.name, v.get(s));
-  reg.WriteDword(hKey_, "HWUse", s.HWUse ? 1 : 0);
+  // A choice held back only for want of port access stands unless the directions chosen
+  // since rule the adapter out.
+  const bool hwUse = s.HWUse || (hwUseHeld_ && s.Duplex != 2);
+  reg.WriteDword(hKey_, "HWUse", hwUse ? 1 : 0);
   for (const ValueDef& v : adapterValues()) reg.WriteDword(hKey_, v.name, v.get(s));
   reg.CloseKey(hKey_);
 

@@ -52,6 +52,8 @@ class basRegMIRVO {
   [[noreturn]] void fail(const char* what);
   Context ctx_;
   HKEY hKey_ = 0;
+  // The stored adapter choice was on, and only the missing port access turned it off.
+  bool hwUseHeld_ = false;
 };
 
 }  // namespace zelkora

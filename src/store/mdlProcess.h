@@ -11,7 +11,8 @@ class mdlProcess {
  public:
   explicit mdlProcess(ProcessControl& process) : process_(process) {}
 
-  // 1 idle, 2 normal, 3 high, 4 real time; set on every call, a refusal stays silent.
+  // 1 idle, 2 normal, 3 high, 4 real time; set on every call. A class the system refuses
+  // raises no box (the platform takes the nearest one and says so on stderr).
   void SetProcessPriority(uint8_t priority);
   static PriorityClass ClassOf(uint8_t priority);
 

@@ -18,16 +18,21 @@ void DialogWindow::closeEvent(QCloseEvent* event) {
 }
 
 void DialogWindow::centreOn(QWidget* owner) {
+  CentreOn(*this, owner);
+}
+
+void DialogWindow::CentreOn(QWidget& window, QWidget* owner) {
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (screen == nullptr) return;
   const QRect desk = screen->availableGeometry();
   const bool onOwner = owner != nullptr && owner->isVisible() && !owner->isMinimized();
   const QRect area = onOwner ? owner->frameGeometry() : desk;
-  QPoint topLeft = area.center() - QPoint(width() / 2, height() / 2);
+  const int width = window.width(), height = window.height();
+  QPoint topLeft = area.center() - QPoint(width / 2, height / 2);
   // Kept on the screen when the owner lies near its edge.
-  topLeft.setX(std::clamp(topLeft.x(), desk.left(), std::max(desk.left(), desk.right() - width())));
-  topLeft.setY(std::clamp(topLeft.y(), desk.top(), std::max(desk.top(), desk.bottom() - height())));
-  QWidget::move(topLeft);
+  topLeft.setX(std::clamp(topLeft.x(), desk.left(), std::max(desk.left(), desk.right() - width)));
+  topLeft.setY(std::clamp(topLeft.y(), desk.top(), std::max(desk.top(), desk.bottom() - height)));
+  window.move(topLeft);
 }
 
 }  // namespace zelkora

@@ -16,6 +16,9 @@ class DialogWindow : public QDialog {
   virtual void renderLogic() = 0;
   // A kept window shows the next dialog of its kind: it renders and answers that one.
   void rebind(ModalDialog& logic) { logic_ = &logic; }
+  // Moves `window` (of its present size) to the centre of `owner` when the owner is on
+  // screen, else of the screen; it stays on the screen either way.
+  static void CentreOn(QWidget& window, QWidget* owner);
   // Centres the window (of its fixed size) on the owner when the owner is on screen,
   // else on the screen: the panel that owns most dialogs is usually hidden.
   void centreOn(QWidget* owner);

@@ -118,9 +118,22 @@ std::map<QAbstractButton*, MsgAnswer> QtOperator::prepare(QMessageBox& box,
   return answers;
 }
 
+QWidget* QtOperator::boxOwner() const {
+  for (auto it = open_.rbegin(); it != open_.rend(); ++it) {
+    if (*it != nullptr && (*it)->isVisible()) return *it;
+  }
+  return owner_ != nullptr && owner_->isVisible() ? owner_.data() : nullptr;
+}
+
+void QtOperator::place(QWidget& box) {
+  box.adjustSize();
+  DialogWindow::CentreOn(box, box.parentWidget());
+}
+
 MsgAnswer QtOperator::MsgBox(const Message& message) {
-  QMessageBox box(owner_);
+  QMessageBox box(boxOwner());
   const auto answers = prepare(box, message);
+  place(box);
   box.exec();
   auto it = answers.find(box.clickedButton());
   if (it != answers.end()) return it->second;
@@ -129,12 +142,13 @@ MsgAnswer QtOperator::MsgBox(const Message& message) {
 
 std::string QtOperator::InputBox(const std::string& prompt, const std::string& title,
                                  const std::string& proposed) {
-  QInputDialog dialog(owner_);
+  QInputDialog dialog(boxOwner());
   dialog.setWindowTitle(QString::fromStdString(title));
   dialog.setLabelText(UiLook::displayText(prompt));
   dialog.setTextValue(QString::fromStdString(proposed));
   dialog.setOkButtonText("OK");
   dialog.setCancelButtonText("Отмена");
+  place(dialog);
   if (dialog.exec() != QDialog::Accepted) return {};
   return dialog.textValue().toStdString();
 }
@@ -171,6 +185,8 @@ void QtOperator::ShowModal(ModalDialog& dialog) {
     if (dialog.closed()) loop.quit();
   };
   dialog.Form_Load();
+  // Boxes the dialog raises belong to its window, wherever the panel is.
+  open_.push_back(window.get());
   if (!dialog.closed()) {
     if (window) {
       window->setModal(true);
@@ -183,6 +199,7 @@ void QtOperator::ShowModal(ModalDialog& dialog) {
     if (!window && !dialog.closed()) dialog.Form_QueryUnload();
     if (!dialog.closed()) loop.exec();
   }
+  open_.pop_back();
   dialog.onChanged = nullptr;
   if (window) window->hide();
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Message boxes, the input box and modal dialogs on Qt, each run in a nested event loop
-// in which port events and timers go on.
+// in which port events and timers go on. A box belongs to the window the operator acted
+// in: the dialog open at the moment, else the panel when it is on screen; it is centred on
+// that window, or on the screen when there is none.
 
 #include <QMessageBox>
 #include <QPointer>
@@ -47,7 +49,11 @@ class QtOperator : public Operator {
    public:
     bool eventFilter(QObject* watched, QEvent* event) override;
   };
+  QWidget* boxOwner() const;
+  static void place(QWidget& box);
+
   QPointer<QWidget> owner_;
+  std::vector<QPointer<QWidget>> open_;  // the windows of the dialogs open now, innermost last
   EscapeGuard escapeGuard_;
   std::map<ModalDialog::Kind, WindowFactory> factories_;
   std::map<ModalDialog::Kind, Lifetime> lifetimes_;

@@ -58,6 +58,10 @@ void cSysTray::setTrayTip(const std::string& tip) {
   if (icon_.toolTip() != text) icon_.setToolTip(text);
 }
 
+void cSysTray::setMenuMarks(const TrayMenuModel& marks) {
+  menu_.apply(marks);
+}
+
 TrayMenuItem cSysTray::popupMenu(const TrayMenuModel& menu) {
   return menu_.popup(menu);
 }

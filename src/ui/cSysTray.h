@@ -23,6 +23,7 @@ class cSysTray : public QObject, public TrayIcon {
   void setTrayIcon(int image) override;
   void setTrayTip(const std::string& tip) override;
   bool available() const override { return hasNotificationArea(); }
+  void setMenuMarks(const TrayMenuModel& marks) override;
   TrayMenuItem popupMenu(const TrayMenuModel& menu) override;
 
   // What the desktop reported, turned into the component's two events.

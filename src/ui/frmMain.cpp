@@ -343,6 +343,14 @@ void frmMain::unload() {
   close();
 }
 
+void frmMain::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && !isActiveWindow() && program_ != nullptr &&
+      QWidget::isVisible()) {
+    program_->panelCommands.Form_Deactivate();
+  }
+}
+
 void frmMain::closeEvent(QCloseEvent* event) {
   bool cancel = false;
   if (program_ != nullptr) program_->startupShutdown.Form_QueryUnload(cancel);

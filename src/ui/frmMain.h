@@ -56,6 +56,8 @@ class frmMain : public QWidget, public Panel {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // Losing activation records the position (Form_Deactivate), however the window lost it.
+  void changeEvent(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,6 +13,8 @@
 #include "platform/linux/LinuxIoPorts.h"
 #include "platform/linux/LinuxSystemInfo.h"
 #include "platform/linux/ParallelPortTable.h"
+#include "support/ProgramProcess.h"
+#include "support/StandInPpdev.h"
 #include "support/TempDir.h"
 
 namespace zelkora::test {
@@ -134,6 +137,77 @@ TEST_F(FakeTree, ReleaseHandsTheDeviceBack) {
   io.release();
   io.release();  // twice is harmless
   EXPECT_EQ(io.backendFor(0x378), Backend::DevPort);
+}
+
+TEST_F(FakeTree, PpdevRouteCarriesTheDataAndStatusRegisters) {
+  parport("parport0", "888\t1912\n");
+  devPort();  // there too, and never used for a port the kernel knows
+  StandInPpdev ppdev(root() + "/dev/parport0");
+  LinuxIoPorts io(root(), ppdev);
+  EXPECT_EQ(io.backendFor(0x378), Backend::Parport);
+  io.agOutp(0x378, 0x159);  // only the low 8 bits count
+  EXPECT_EQ(ppdev.data(), 0x59);
+  EXPECT_EQ(io.agInp(0x378), 0x59);
+  ppdev.setStatus(0x40);
+  EXPECT_EQ(io.agInp(0x379), 0x40);
+  ppdev.setStatus(0x87);
+  EXPECT_EQ(io.agInp(0x379), 0x87);
+  // The status register takes no writes: nothing at all reaches the port.
+  io.agOutp(0x379, 0xFF);
+  EXPECT_EQ(ppdev.data(), 0x59);
+  EXPECT_EQ(devPortByte(0x379), 0x00);
+  EXPECT_EQ(devPortByte(0x378), 0x00);
+  io.release();
+  EXPECT_EQ(ppdev.openDescriptors(), 0);
+  EXPECT_EQ(ppdev.data(), 0x59) << "the lines keep their state across a release";
+  EXPECT_EQ(io.agInp(0x378), 0x59);  // taken again
+  EXPECT_EQ(ppdev.requests(),
+            (std::vector<std::string>{"open", "claim", "wdata 59", "rdata", "rstatus", "rstatus",
+                                      "release", "close", "open", "claim", "rdata"}));
+}
+
+// A printer job holds the port: the claim sleeps in the kernel until the job ends. The
+// caller (the event thread) waits a bounded time, then finds the port busy and goes on.
+TEST_F(FakeTree, PortHeldByAnotherDriverNeverStallsTheCaller) {
+  using Clock = std::chrono::steady_clock;
+  parport("parport0", "888\t1912\n");
+  devPort();
+  StandInPpdev ppdev(root() + "/dev/parport0");
+  ppdev.hold();
+  LinuxIoPorts io(root(), ppdev);
+  const auto start = Clock::now();
+  io.agOutp(0x378, 0x04);
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(PpdevPort::kClaimWaitMs + 800));
+  EXPECT_EQ(ppdev.data(), 0x00);
+  EXPECT_EQ(devPortByte(0x378), 0x00) << "nothing goes around the kernel's driver";
+  const auto again = Clock::now();
+  EXPECT_EQ(io.agInp(0x378), 0xFF);
+  EXPECT_EQ(io.backendFor(0x379), Backend::None);
+  // A second wait would take the whole claim wait: anything shorter is none.
+  EXPECT_LT(Clock::now() - again, std::chrono::milliseconds(PpdevPort::kClaimWaitMs))
+      << "one wait, not one each";
+  EXPECT_TRUE(ppdev.claimWaiting());
+
+  // The job ends: the claim that kept waiting gets the port.
+  ppdev.letGo();
+  ASSERT_TRUE(
+      WaitFor([&] { return io.backendFor(0x378) == Backend::Parport; }, std::chrono::seconds(10)));
+  io.agOutp(0x378, 0x04);
+  EXPECT_EQ(ppdev.data(), 0x04);
+
+  // Given up while it waits, a claim hands the port back by itself once it gets it.
+  io.release();
+  ppdev.hold();
+  EXPECT_EQ(io.agInp(0x378), 0xFF);
+  io.release();
+  ppdev.letGo();
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        return ppdev.openDescriptors() == 0 && !ppdev.claimWaiting() &&
+               ppdev.requests().back() == "close";
+      },
+      std::chrono::seconds(10)));
+  EXPECT_EQ(ppdev.data(), 0x04);
 }
 
 TEST_F(FakeTree, AccessIsOfferedWhenEitherDeviceOpens) {

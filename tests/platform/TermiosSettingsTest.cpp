@@ -119,5 +119,28 @@ TEST(TermiosSettings, JudgesWhetherTheDeviceTookTheSettings) {
   EXPECT_FALSE(TermiosSettings::took(wanted, noHardwareFlow));
 }
 
+// A closing port gives the device its own settings back, but never changes the speed or the
+// framing under characters the transmitter still sends.
+TEST(TermiosSettings, GivesTheFoundSettingsBackWithoutGarblingTheLastCharacters) {
+  const TermiosImage found = cookedTerminal();
+  const TermiosImage now =
+      TermiosSettings::configure(found, *LineSettings::parse("115200,N,7,2"), comm::comRTS);
+  ASSERT_NE(now.ospeed, found.ospeed);
+
+  const TermiosImage idle = TermiosSettings::restoring(found, now, true);
+  EXPECT_EQ(idle.cflag, found.cflag);
+  EXPECT_EQ(idle.ospeed, found.ospeed);
+  EXPECT_EQ(idle.lflag, found.lflag);
+
+  const TermiosImage sending = TermiosSettings::restoring(found, now, false);
+  EXPECT_EQ(sending.cflag, now.cflag);
+  EXPECT_EQ(sending.ispeed, now.ispeed);
+  EXPECT_EQ(sending.ospeed, now.ospeed);
+  EXPECT_EQ(sending.iflag, found.iflag);  // echo, line editing, flow: as found
+  EXPECT_EQ(sending.oflag, found.oflag);
+  EXPECT_EQ(sending.lflag, found.lflag);
+  EXPECT_EQ(sending.cc, found.cc);
+}
+
 }  // namespace
 }  // namespace zelkora::test

@@ -133,13 +133,24 @@ TEST_F(StartUpTest, WithoutANotificationAreaThePanelStaysReachable) {
   EXPECT_FALSE(p.panel.normal) << "minimised instead";
 }
 
-TEST_F(StartUpTest, NoDirectPortAccessMeansNoAdapter) {
+TEST_F(StartUpTest, NoDirectPortAccessMeansNoAdapterForThisRunOnly) {
   p.system.portAccess = false;
   store("HWUse", 1);
   store("NonFirstRun", 1);
   ASSERT_TRUE(start());
   EXPECT_TRUE(p->run.IsNT);
   EXPECT_FALSE(p->settings.HWUse);
+  EXPECT_EQ(p->panelModel.lblParams(2).text.find("Korvane"), std::string::npos);
+  p.panel.unload();
+  ASSERT_TRUE(closed);
+  EXPECT_EQ(p.registry.dword(kKey, "HWUse"), 1) << "the operator's choice is kept";
+
+  // The next start has the access again (the user is in group lp now): the adapter is back.
+  OfflineProgram q;
+  q.registry = p.registry;
+  ASSERT_TRUE(q->startupShutdown.StartUp(""));
+  EXPECT_FALSE(q->run.IsNT);
+  EXPECT_TRUE(q->settings.HWUse);
 }
 
 TEST_F(StartUpTest, StoredPositionIsCorrectedWhenOffTheScreen) {
@@ -197,6 +208,26 @@ TEST_F(StartUpTest, CloseWithTheRelayOffSavesAndCloses) {
   EXPECT_EQ(p.registry.dword(kKey, "PosMainX"), 3000);
   EXPECT_EQ(p.registry.dword(kKey, "PosMainY"), 4500);
   EXPECT_EQ(p.registry.dword(kKey, "LastCplON"), 1);
+}
+
+// The tray is live while the first-run greeting is up; "Закрыть" there ends the program
+// before its event loop has started: start-up stops and says so, the relay stays off.
+TEST_F(StartUpTest, ClosedDuringTheFirstRunGreetingStartUpEndsThere) {
+  store("MeON", 1);
+  p.op.messageScripts.push_back([this](const Message& m) {
+    EXPECT_EQ(m.title, "Первый запуск Zelkora®");
+    p->trayMenu.Tray_MouseDown(2);
+    return MsgAnswer::OK;
+  });
+  p.tray.chooseNext = TrayMenuItem::mnuTrayClose;
+  EXPECT_FALSE(start()) << "no event loop after a completed close";
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(p->startupShutdown.shutDownDone());
+  EXPECT_FALSE(p->run.RelayOn) << "the relay is not switched on after the close";
+  EXPECT_FALSE(p.com1.isOpen);
+  EXPECT_FALSE(p.tray.inTray());
+  EXPECT_EQ(p.registry.dword(kKey, "NonFirstRun"), 1) << "saved in order";
+  EXPECT_EQ(p.op.messages.size(), 1u);
 }
 
 TEST_F(StartUpTest, TerminationSwitchesTheRelayOffAndSaves) {

@@ -81,16 +81,20 @@ struct HWUseCase {
   int storedHWUse, duplex;
   bool isNT;
   bool loaded;
+  int dialogDuplex;  // the direction the operator chose before the exit (-1: untouched)
+  int saved;
 };
 
+// Without port access the adapter is off for the run, but the stored choice survives the
+// exit: missing access is often temporary (group lp, ppdev, one start without root).
 TEST_F(SettingsStoreTest, AdapterUseNeedsBothWaysOrOneWayFromPort1AndPortAccess) {
-  const HWUseCase cases[] = {{1, 0, false, true},
-                             {1, 1, false, true},
-                             {1, 2, false, false},
-                             {1, 0, true, false},
-                             {0, 0, false, false}};
+  const HWUseCase cases[] = {{1, 0, false, true, -1, 1},  {1, 1, false, true, -1, 1},
+                             {1, 2, false, false, -1, 0}, {1, 0, true, false, -1, 1},
+                             {1, 1, true, false, 0, 1},   {1, 0, true, false, 2, 0},
+                             {0, 0, true, false, -1, 0},  {0, 0, false, false, -1, 0}};
   for (const HWUseCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.storedHWUse << " " << c.duplex << " " << c.isNT);
+    SCOPED_TRACE(testing::Message()
+                 << c.storedHWUse << " " << c.duplex << " " << c.isNT << " " << c.dialogDuplex);
     OfflineProgram q;
     q.registry.setDword(kKey, "HWUse", c.storedHWUse);
     q.registry.setDword(kKey, "Duplex", c.duplex);
@@ -98,8 +102,9 @@ TEST_F(SettingsStoreTest, AdapterUseNeedsBothWaysOrOneWayFromPort1AndPortAccess)
     q->settingsStore.LoadSettings();
     EXPECT_EQ(q->settings.HWUse, c.loaded);
     EXPECT_EQ(q.registry.dword(kKey, "HWUse"), c.storedHWUse) << "the load changes nothing";
+    if (c.dialogDuplex >= 0) q->settings.Duplex = static_cast<uint8_t>(c.dialogDuplex);
     q->settingsStore.SaveSettings();
-    EXPECT_EQ(q.registry.dword(kKey, "HWUse"), c.loaded ? 1 : 0);
+    EXPECT_EQ(q.registry.dword(kKey, "HWUse"), c.saved);
   }
 }
 

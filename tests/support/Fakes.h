@@ -60,15 +60,29 @@ class FakeInstanceGuard : public InstanceGuard {
   std::string asked;
 };
 
+// Answers from `answers` (Opened by default): at once, or, with `deferred`, when the test
+// calls deliver() (the desktop's opener still running meanwhile).
 class FakeShell : public Shell {
  public:
-  int open(const std::string& document) override {
+  void open(const std::string& document, Verdict verdict) override {
     opened.push_back(document);
     auto it = answers.find(document);
-    return it == answers.end() ? Opened : it->second;
+    const int answer = it == answers.end() ? Opened : it->second;
+    if (deferred) {
+      pending.push_back([verdict, answer] { verdict(answer); });
+    } else {
+      verdict(answer);
+    }
+  }
+  void deliver() {
+    std::vector<std::function<void()>> now;
+    now.swap(pending);
+    for (auto& give : now) give();
   }
   std::map<std::string, int> answers;
   std::vector<std::string> opened;
+  bool deferred = false;
+  std::vector<std::function<void()>> pending;
 };
 
 class FakeAutostart : public DesktopAutostart {
@@ -164,8 +178,11 @@ class FakeTray : public TrayIcon {
   void setTrayIcon(int image) override { icon = image; }
   void setTrayTip(const std::string& text) override { tip = text; }
   bool available() const override { return hasArea; }
+  void setMenuMarks(const TrayMenuModel& menu) override { marks = menu; }
   TrayMenuItem popupMenu(const TrayMenuModel& menu) override {
     shownMenus.push_back(menu);
+    marks = menu;
+    if (whileOpen) whileOpen();
     return chooseNext;
   }
   bool inTray_ = false;
@@ -174,6 +191,8 @@ class FakeTray : public TrayIcon {
   bool hasArea = true;
   TrayMenuItem chooseNext = TrayMenuItem::None;
   std::vector<TrayMenuModel> shownMenus;
+  TrayMenuModel marks;              // the marks the menu shows now
+  std::function<void()> whileOpen;  // runs while the menu is up
 };
 
 }  // namespace zelkora::test

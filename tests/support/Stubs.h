@@ -1,7 +1,7 @@
 #pragma once
 // The least a Program needs behind its port interfaces when a test drives only its
-// windows: serial ports that open and take settings but never receive, and I/O ports
-// that remember what was written.
+// windows: serial ports that open and take settings but never receive (their buffer
+// counts are what the test sets), and I/O ports that remember what was written.
 
 #include <map>
 #include <string>
@@ -29,9 +29,9 @@ class StubCommPort : public CommPort {
   void setInputLen(int16_t) override {}
   void setRThreshold(int16_t) override {}
   void setSThreshold(int16_t) override {}
-  int16_t InBufferCount() const override { return 0; }
+  int16_t InBufferCount() const override { return inCount; }
   void setInBufferCount(int16_t) override {}
-  int16_t OutBufferCount() const override { return 0; }
+  int16_t OutBufferCount() const override { return outCount; }
   void setOutBufferCount(int16_t) override {}
   bool setBreak(bool on) override {
     breaks.push_back(on);
@@ -54,6 +54,7 @@ class StubCommPort : public CommPort {
   int handshaking = 0;
   bool dtr = false, rts = false, isOpen = false;
   int16_t inSize = 1024, outSize = 512;
+  int16_t inCount = 0, outCount = 0;  // what the buffers hold, as a test sets it
   std::vector<bool> breaks;
 };
 

@@ -73,6 +73,24 @@ TEST_F(TrayOperation, MenuMarksInEachState) {
   EXPECT_FALSE(menu().close);
 }
 
+// The menu stays up while the relay changes under it: its marks follow at once.
+TEST_F(TrayOperation, TheOpenMenuFollowsADrainThatEnds) {
+  world.settings().FlushingBUF = true;
+  world.doubleClickTray();
+  menu(TrayMenuItem::mnuTrayOFF);
+  ASSERT_EQ(world.state(), RelayState::Draining);
+  Marks draining{}, drained{};
+  EXPECT_TRUE(world.rightClickTray([&](QMenu&) {
+    draining = marksOf(world.trayMenu());
+    world.advance(100);  // both output buffers are empty: the drain ends
+    drained = marksOf(world.trayMenu());
+  }));
+  ASSERT_EQ(world.state(), RelayState::Off);
+  //                                on    pause  p.en   off    panel  config help   about  close
+  EXPECT_EQ(draining, (Marks{true, false, false, false, false, false, false, false, true}));
+  EXPECT_EQ(drained, (Marks{false, false, false, true, false, true, true, true, true}));
+}
+
 TEST_F(TrayOperation, OnPauseDrainAndStopFromTrayMenuAndPanel) {
   world.doubleClickTray();
   EXPECT_EQ(world.state(), RelayState::On);

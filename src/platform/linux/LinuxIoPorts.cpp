@@ -65,8 +65,17 @@ LinuxIoPorts::Route LinuxIoPorts::routeFor(int address) {
   }
   if (const auto hit = table_.find(address)) {
     auto& port = parports_[hit->port.device];
-    if (!port) port = std::make_unique<PpdevPort>(hit->port.device);
-    if (port->claim()) return {Backend::Parport, port.get(), hit->reg};
+    if (!port) port = std::make_unique<PpdevPort>(hit->port.device, ppdev_);
+    switch (port->claim()) {
+      case PpdevPort::Claim::Claimed:
+        return {Backend::Parport, port.get(), hit->reg};
+      // The port is the kernel's and another driver is using it: nothing may touch its
+      // registers behind that driver's back.
+      case PpdevPort::Claim::Busy:
+        return {};
+      case PpdevPort::Claim::Failed:
+        break;
+    }
   }
   if (openDevPort()) return {Backend::DevPort, nullptr, ParallelPortTable::Register::Data};
   return {};

@@ -2,7 +2,9 @@
 // Direct port access for the line-signal adapter. An address that is the data or status
 // register of a parallel port the kernel knows (ParallelPortTable) goes through that
 // port's ppdev device; any other address, or one whose ppdev device cannot be opened and
-// claimed, goes through /dev/port at the address itself. Where neither can be had a read
+// claimed, goes through /dev/port at the address itself. A ppdev port that another driver
+// holds (a printer job) is busy: no access reaches it until the claim, which goes on in
+// the background, has it (PpdevPort). Where neither can be had a read
 // gives 0xFF (what an ISA bus returns where nothing answers, so the adapter's probe
 // finds nothing) and a write does nothing.
 //
@@ -25,7 +27,8 @@ class LinuxIoPorts : public IoPorts {
   static constexpr int kNothing = 0xFF;
   enum class Backend { None, Parport, DevPort };
 
-  explicit LinuxIoPorts(std::string root = "") : root_(std::move(root)), table_(root_) {}
+  explicit LinuxIoPorts(std::string root = "", PpdevDriver& ppdev = PpdevDriver::Kernel())
+      : root_(std::move(root)), table_(root_), ppdev_(ppdev) {}
   ~LinuxIoPorts() override;
   LinuxIoPorts(const LinuxIoPorts&) = delete;
   LinuxIoPorts& operator=(const LinuxIoPorts&) = delete;
@@ -53,6 +56,7 @@ class LinuxIoPorts : public IoPorts {
 
   std::string root_;
   ParallelPortTable table_;
+  PpdevDriver& ppdev_;
   bool tableLoaded_ = false;
   std::map<std::string, std::unique_ptr<PpdevPort>> parports_;
   int devPort_ = -1;

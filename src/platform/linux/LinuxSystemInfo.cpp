@@ -13,11 +13,31 @@ bool LinuxSystemInfo::directPortAccessAvailable() {
   return LinuxIoPorts::accessAvailable(root_);
 }
 
+namespace {
+bool sameFile(const std::string& a, const std::string& b) {
+  struct stat sa {
+  }, sb{};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+}  // namespace
+
 std::string LinuxSystemInfo::executablePath() {
   char buffer[PATH_MAX];
-  const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n <= 0) return "zelkora";
-  return std::string(buffer, static_cast<size_t>(n));
+  const ssize_t n = ::readlink((root_ + "/proc/self/exe").c_str(), buffer, sizeof buffer - 1);
+  if (n <= 0) return installed_.empty() ? "zelkora" : installed_;
+  std::string path(buffer, static_cast<size_t>(n));
+  // A file replaced while it runs (a package upgrade) is named with this mark; the name
+  // itself is where its successor is.
+  static const std::string kDeleted = " (deleted)";
+  struct stat st {};
+  if (path.size() > kDeleted.size() && path.ends_with(kDeleted) && ::stat(path.c_str(), &st) != 0) {
+    path.erase(path.size() - kDeleted.size());
+  }
+  // Started from the installed program, whatever way led there (a link, the new file of an
+  // upgrade): the installed name is the one that stays valid.
+  if (!installed_.empty() && (path == installed_ || sameFile(path, installed_))) return installed_;
+  return path;
 }
 
 std::optional<std::tm> LinuxSystemInfo::fileModificationTime(const std::string& path) {

@@ -54,10 +54,13 @@ class PortDevice {
   // enabled from here on, writable ones are not.
   virtual bool open(const std::string& path) = 0;
   // Discards what is queued both ways and closes; no notice comes after it. Errors are of
-  // no interest here. What the hardware below the queue still holds (a UART's FIFO, a USB
-  // chip's buffer, or a queue the device cannot discard) goes out while the close waits
-  // for it, as long as the line lets it and for at most `waitLimitMs`; then the rest is
-  // dropped. The kernel alone would wait up to its closing_wait (30 s) on a line held off.
+  // no interest here. Line settings that outlive the open (a terminal device's) go back to
+  // what they were at open; speed and framing only when the device knows that nothing is
+  // still on its way to the line, which they would garble. What the hardware below the
+  // queue still holds (a UART's FIFO, a USB chip's buffer, or a queue the device cannot
+  // discard) goes out while the close waits for it, as long as the line lets it and for at
+  // most `waitLimitMs`; then the rest is dropped. The kernel alone would wait up to its
+  // closing_wait (30 s) on a line held off.
   virtual void close(int waitLimitMs) = 0;
 
   // Raw mode with the line parameters and the flow control of `handshaking`

@@ -56,6 +56,8 @@ bool SerialDevice::open(const std::string& path) {
   }
   fd_ = fd;
   pty_ = pseudoTerminal(fd);
+  TermiosImage found;
+  if (TermiosSettings::read(fd, found)) found_ = found;
   startWatching();
   return true;
 }
@@ -71,6 +73,14 @@ void SerialDevice::close(int waitLimitMs) {
   suspendOutput(false);
   discardOutput();
   ::tcflush(fd_, TCIFLUSH);
+  // The device goes back as it was found: a terminal that served as a port (the user's
+  // own /dev/tty among them) gets its echo and line editing back.
+  TermiosImage now;
+  if (found_ && TermiosSettings::read(fd_, now)) {
+    const bool empty = transmitterEmpty().value_or(false);
+    TermiosSettings::write(fd_, TermiosSettings::restoring(*found_, now, empty));
+  }
+  found_.reset();
   ::ioctl(fd_, TIOCNXCL);
   if (pty_) {
     ::close(fd_);
@@ -172,12 +182,16 @@ void SerialDevice::resumeInput() {
   if (fd_ >= 0 && !pty_) ::tcflow(fd_, TCION);
 }
 
-// Drivers without the line status (USB adapters among them) cannot tell: idle.
-bool SerialDevice::transmitterIdle() const {
+// Drivers without the line status (USB adapters among them) cannot tell.
+std::optional<bool> SerialDevice::transmitterEmpty() const {
   if (fd_ < 0 || pty_) return true;
   unsigned int lsr = 0;
-  if (::ioctl(fd_, TIOCSERGETLSR, &lsr) != 0) return true;
+  if (::ioctl(fd_, TIOCSERGETLSR, &lsr) != 0) return std::nullopt;
   return (lsr & TIOCSER_TEMT) != 0;
+}
+
+bool SerialDevice::transmitterIdle() const {
+  return transmitterEmpty().value_or(true);
 }
 
 bool SerialDevice::setBreak(bool on) {

@@ -6,12 +6,14 @@
 // nature; those calls are no-ops there.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "platform/EventLoop.h"
 #include "platform/linux/ModemLineWatcher.h"
 #include "platform/linux/PortDevice.h"
+#include "platform/linux/TermiosSettings.h"
 
 namespace zelkora {
 
@@ -23,9 +25,13 @@ class SerialDevice : public PortDevice {
   ~SerialDevice() override { close(0); }
 
   void setNotices(Notices notices) override { notices_ = std::move(notices); }
-  // Opens `path` for this process alone (TIOCEXCL, and an flock that binds root too).
+  // Opens `path` for this process alone (TIOCEXCL, and an flock that binds root too) and
+  // notes the line settings it has.
   bool open(const std::string& path) override;
-  // The kernel's wait for what is still to be sent is cut short after `waitLimitMs`.
+  // Discards what is queued both ways, gives the device back the line settings it had at
+  // open (its speed and framing only when the transmitter is known to be empty), and
+  // closes. The kernel's wait for what is still to be sent is cut short after
+  // `waitLimitMs`.
   void close(int waitLimitMs) override;
   bool isOpen() const { return fd_ >= 0; }
   int fd() const { return fd_; }
@@ -53,6 +59,8 @@ class SerialDevice : public PortDevice {
   static bool isGone(int err);
 
  private:
+  // Nullopt when the driver cannot tell.
+  std::optional<bool> transmitterEmpty() const;
   void startWatching();
   void stopWatching();
   void onLinesChanged();
@@ -65,6 +73,7 @@ class SerialDevice : public PortDevice {
   EventLoop::WatchId lineWatch_ = -1;
   int fd_ = -1;
   bool pty_ = false;
+  std::optional<TermiosImage> found_;
 };
 
 }  // namespace zelkora

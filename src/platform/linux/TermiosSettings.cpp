@@ -76,6 +76,16 @@ bool TermiosSettings::took(const TermiosImage& wanted, const TermiosImage& actua
   return rateClose(wanted.ospeed, actual.ospeed) && rateClose(wanted.ispeed, actualInput);
 }
 
+TermiosImage TermiosSettings::restoring(const TermiosImage& found, const TermiosImage& now,
+                                        bool transmitterIdle) {
+  if (transmitterIdle) return found;
+  TermiosImage image = found;
+  image.cflag = now.cflag;
+  image.ispeed = now.ispeed;
+  image.ospeed = now.ospeed;
+  return image;
+}
+
 bool TermiosSettings::read(int fd, TermiosImage& image) {
   struct termios2 t {};
   if (::ioctl(fd, TCGETS2, &t) != 0) return false;

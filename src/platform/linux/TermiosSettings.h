@@ -34,6 +34,11 @@ class TermiosSettings {
   // Whether the device took what `wanted` asks for, judged by what it reports back. A
   // driver that rounds the rate to its clock is fine within what a receiver tolerates.
   static bool took(const TermiosImage& wanted, const TermiosImage& actual);
+  // What a closing port writes back to give the device the settings it `found` at open.
+  // While the transmitter still sends (`transmitterIdle` false) the speed and framing stay
+  // as they are `now`: changed under the last characters, they would garble them.
+  static TermiosImage restoring(const TermiosImage& found, const TermiosImage& now,
+                                bool transmitterIdle);
 
   static bool read(int fd, TermiosImage& image);
   static bool write(int fd, const TermiosImage& image);

@@ -20,16 +20,46 @@ bool makeFolders(const std::string& path) {
   return true;
 }
 
-// Exec's quoting: an argument with blanks or special characters goes in double quotes,
-// with ", `, $ and \ escaped.
-std::string quoteExecArgument(const std::string& arg) {
-  if (arg.find_first_of(" \t\"'\\`$<>|&;*?#()") == std::string::npos) return arg;
-  std::string quoted = "\"";
+// One argument of Exec as the freedesktop desktop-entry format has it: a literal % doubled (a
+// field code otherwise), and an argument holding a reserved character in double quotes,
+// with " ` $ and \ escaped inside them.
+std::string execArgument(const std::string& arg) {
+  std::string text;
   for (char c : arg) {
+    text += c;
+    if (c == '%') text += '%';
+  }
+  if (text.find_first_of(" \t\n\"'\\><~|&;$*?#()`") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (char c : text) {
     if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
     quoted += c;
   }
   return quoted + "\"";
+}
+
+// The general escapes of a string value, applied over the quoting above: \\, \n, \t, \r.
+std::string stringValue(const std::string& text) {
+  std::string value;
+  for (char c : text) {
+    switch (c) {
+      case '\\':
+        value += "\\\\";
+        break;
+      case '\n':
+        value += "\\n";
+        break;
+      case '\t':
+        value += "\\t";
+        break;
+      case '\r':
+        value += "\\r";
+        break;
+      default:
+        value += c;
+    }
+  }
+  return value;
 }
 }  // namespace
 
@@ -48,26 +78,23 @@ std::string XdgAutostart::entryPath() const {
 }
 
 std::string XdgAutostart::EntryText(const std::string& command, bool enabled) {
-  // The command is the program path and its switch; the path may hold blanks.
-  std::string exec = command;
+  // The command is the program path and its switch; the path may hold anything a folder
+  // name can.
   const size_t cut = command.rfind(' ');
-  if (cut != std::string::npos) {
-    exec = quoteExecArgument(command.substr(0, cut)) + command.substr(cut);
-  }
-  std::string text =
-      "[Desktop Entry]\n"
-      "Type=Application\n"
-      "Name=Zelkora\n"
-      "Comment=Communication relay between two serial ports\n"
-      "Exec=" +
-      exec +
-      "\n"
-      "Terminal=false\n"
-      "X-GNOME-Autostart-enabled=" +
-      std::string(enabled ? "true" : "false") +
-      "\n"
-      "Hidden=" +
-      std::string(enabled ? "false" : "true") + "\n";
+  const std::string program = cut == std::string::npos ? command : command.substr(0, cut);
+  std::string exec = execArgument(program);
+  if (cut != std::string::npos) exec += " " + execArgument(command.substr(cut + 1));
+  // A desktop looks the program up before expanding field codes, so a path with a % in it
+  // would never be found as written: env finds it after the expansion.
+  if (program.find('%') != std::string::npos) exec = "env " + exec;
+  const std::string on = enabled ? "true" : "false";
+  const std::string hidden = enabled ? "false" : "true";
+  std::string text = "[Desktop Entry]\nType=Application\nName=Zelkora\n";
+  text += "Comment=Communication relay between two serial ports\n";
+  text += "Exec=" + stringValue(exec) + "\n";
+  text += "Terminal=false\n";
+  text += "X-GNOME-Autostart-enabled=" + on + "\n";
+  text += "Hidden=" + hidden + "\n";
   return text;
 }
 

@@ -37,6 +37,8 @@ bool SimUart::open(const std::string& path) {
   hungUp_ = false;
   ++opens_;
   path_ = path;
+  foundLine_ = line_;
+  foundHandshaking_ = handshaking_;
   received_.clear();
   queue_.clear();
   throttled_ = suspended_ = breakOn_ = false;
@@ -68,6 +70,7 @@ void SimUart::close(int waitLimitMs) {
     suspendOutput(false);
     discardOutput();
     received_.clear();
+    restoreFoundSettings();
     const int64_t limitUs = std::clamp<int64_t>(waitLimitMs, 0, ClosingWaitMs) * 1000;
     const auto queueEmpty = [this] { return queue_.empty() && inTransit() == 0; };
     lastCloseUs_ = loop_.holdProgramThread(queueEmpty, limitUs);
@@ -89,17 +92,39 @@ void SimUart::close(int waitLimitMs) {
   updateOutputs();
 }
 
+// Speed, framing and hardware flow only when the transmitter is known to be empty, as the
+// terminal device does.
+void SimUart::restoreFoundSettings() {
+  const bool idle = transmitterKnown() && transmitterIdle();
+  const bool hardwareFlow = idle ? hasHardwareFlow(foundHandshaking_) : hardwareFlow_;
+  const bool softwareFlow = hasSoftwareFlow(foundHandshaking_);
+  applySettings(idle ? foundLine_ : line_, (hardwareFlow ? comm::comRTS : comm::comNone) |
+                                               (softwareFlow ? comm::comXOnXoff : comm::comNone));
+}
+
 bool SimUart::configure(const LineSettings& line, int handshaking) {
   if (!running()) return false;
+  applySettings(line, handshaking);
+  return true;
+}
+
+bool SimUart::hasHardwareFlow(int handshaking) {
+  return handshaking == comm::comRTS || handshaking == comm::comRTSXOnXOff;
+}
+
+bool SimUart::hasSoftwareFlow(int handshaking) {
+  return handshaking == comm::comXOnXoff || handshaking == comm::comRTSXOnXOff;
+}
+
+void SimUart::applySettings(const LineSettings& line, int handshaking) {
   line_ = line;
   handshaking_ = handshaking;
-  hardwareFlow_ = handshaking == comm::comRTS || handshaking == comm::comRTSXOnXOff;
-  softwareFlow_ = handshaking == comm::comXOnXoff || handshaking == comm::comRTSXOnXOff;
+  hardwareFlow_ = hasHardwareFlow(handshaking);
+  softwareFlow_ = hasSoftwareFlow(handshaking);
   end_.setFormat({static_cast<int32_t>(line.baud), line.dataBits, line.stopHalfBits / 2.0});
   end_.setHardwareFlow(hardwareFlow_ ? std::optional<Signal>(Signal::CTS) : std::nullopt);
   end_.setSoftwareFlow(softwareFlow_);
   updateOutputs();
-  return true;
 }
 
 void SimUart::setLine(int line, bool on) {

@@ -14,12 +14,14 @@
 // - break holds the line in the break state; stopped output (TCOOFF) keeps the queue;
 // - opening raises DTR and RTS, closing lowers them; the device may be held by another
 //   program (opening fails) or hung up (reads say so, everything else fails);
-// - closing holds the closing thread (the program's event thread, in virtual time) while
-//   the queue has bytes or the hardware has not sent everything, for as long as the line
-//   lets them go and at most ClosingWaitMs (the kernel's closing_wait; the driver may
-//   bound its own wait for the hardware more tightly), unless a signal cuts the wait at
-//   the closer's limit; then the hardware is shut down. The queue is discarded first (as
-//   far as the driver can); a hung-up device closes at once.
+// - closing gives back the settings found at open (speed, framing and hardware flow when
+//   the transmitter is known to be empty), then holds the closing thread (the program's
+//   event thread, in virtual time) while the queue has bytes or the hardware has not sent
+//   everything, for as long as the line lets them go and at most ClosingWaitMs (the
+//   kernel's closing_wait; the driver may bound its own wait for the hardware more
+//   tightly), unless a signal cuts the wait at the closer's limit; then the hardware is
+//   shut down. The queue is discarded first (as far as the driver can); a hung-up device
+//   closes at once.
 // Notices reach the port after the wake-up latency of its event thread (0 unless set).
 // The hardware below the queue is the subclass's: a 16550's FIFO or a USB adapter's chip.
 
@@ -108,6 +110,8 @@ class SimUart : public PortDevice, protected LineDevice {
   // The hardware below the queue. Counted in TIOCOUTQ besides the queue (bytes in transit
   // to a USB chip).
   virtual size_t inTransit() const { return 0; }
+  // Whether transmitterIdle() reports the hardware (a UART's line status) or only guesses.
+  virtual bool transmitterKnown() const { return true; }
   // The queue has bytes, or output may go on: hand the hardware what it takes now.
   virtual void feedHardware() = 0;
   virtual void hardwareBreak(bool on) { end_.setBreak(on); }
@@ -140,6 +144,10 @@ class SimUart : public PortDevice, protected LineDevice {
   bool present_ = true;  // the device node exists
 
  private:
+  static bool hasHardwareFlow(int handshaking);
+  static bool hasSoftwareFlow(int handshaking);
+  void applySettings(const LineSettings& line, int handshaking);
+  void restoreFoundSettings();
   void updateOutputs();
   void throttle(bool on);
 
@@ -156,6 +164,8 @@ class SimUart : public PortDevice, protected LineDevice {
   std::string path_;
   LineSettings line_;
   int handshaking_ = 0;
+  LineSettings foundLine_;
+  int foundHandshaking_ = 0;
   bool hardwareFlow_ = false;
   bool softwareFlow_ = false;
   bool dtr_ = false;

@@ -41,6 +41,7 @@ class SimUsbSerial : public SimUart {
 
  protected:
   size_t inTransit() const override { return transit_.size(); }
+  bool transmitterKnown() const override { return false; }
   bool hardwareSent() const override { return chip_.empty() && !end_.transmitting(); }
   size_t hardwareClosed() override;
   void feedHardware() override;
