@@ -54,7 +54,9 @@ void DeviceDialog::describe() {
       name + " будет открывать " + (c.path.empty() ? "стандартное устройство " : "") + c.port.path;
   if (access.present && access.node != c.port.path) text += " (сейчас это " + access.node + ")";
   text += ".\n";
-  if (!access.present) {
+  if (access.network) {
+    text += "Это сетевой порт: соединение с сервером устанавливается при включении связи.";
+  } else if (!access.present) {
     text += "Сейчас этого устройства нет; порт откроется, когда его подключат.";
   } else if (access.accessible) {
     text += "Устройство есть, и Вы можете его открыть.";

@@ -26,7 +26,10 @@ std::string PortDeviceRow::ShortText(const ComDeviceDirectory::Port& port) {
   }
   // Stable names are long; the column is not.
   if (name.size() > 14) name = name.substr(0, 13) + "…";
-  const char* state = !port.access.present ? "нет" : port.access.accessible ? "есть" : "нет прав";
+  const char* state = port.access.network      ? "сеть"
+                      : !port.access.present   ? "нет"
+                      : port.access.accessible ? "есть"
+                                               : "нет прав";
   return name + ": " + state;
 }
 
@@ -63,7 +66,7 @@ void PortDeviceRow::Refresh(PortPair<ComboBox>& cboPort) {
     box.toolTip = LongText(port);
     lblDevice(n).caption = ShortText(port);
     lblDevice(n).toolTip = box.toolTip;
-    lblDevice(n).warning = !port.access.accessible;
+    lblDevice(n).warning = !port.access.accessible && !port.access.network;
     cmdDevice(n).enabled = true;
   }
 }

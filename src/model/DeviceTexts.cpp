@@ -11,6 +11,7 @@ std::string Description(const SerialDeviceInfo& device) {
 }
 
 std::string State(const DeviceAccess& access) {
+  if (access.network) return "сетевой порт, соединение при включении связи";
   if (!access.present) return "нет устройства";
   if (access.accessible) return "есть, доступ есть";
   return access.group.empty() ? "есть, нет доступа"

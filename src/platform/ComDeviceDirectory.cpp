@@ -1,6 +1,7 @@
 #include "platform/ComDeviceDirectory.h"
 
 #include "platform/ComDevices.h"
+#include "platform/NetworkAddress.h"
 
 namespace zelkora {
 
@@ -33,6 +34,11 @@ ComDeviceDirectory::Port ComDeviceDirectory::port(int com, const std::string& ma
   p.com = com;
   p.mapped = !mappedPath.empty();
   p.path = p.mapped ? mappedPath : DefaultComDevice(com);
+  // An address is no node of this machine: the connection is made at each open.
+  if (NetworkAddress::looksLikeOne(p.path)) {
+    p.access.network = true;
+    return p;
+  }
   p.access = source_.accessOf(p.path);
   for (const SerialDeviceInfo& d : devices_) {
     if (p.access.present && d.node == p.access.node) p.device = d;

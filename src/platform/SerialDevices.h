@@ -14,6 +14,7 @@ struct DeviceAccess {
   bool accessible = false;  // this user may open it for reading and writing
   std::string node;         // the node a path leads to, after links ("/dev/ttyUSB0")
   std::string group;        // the node's group ("dialout"); empty when unknown
+  bool network = false;     // the path is the address of a serial port on a device server
 };
 
 struct SerialDeviceInfo {

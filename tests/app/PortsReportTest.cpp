@@ -27,8 +27,9 @@ TEST(PortsReport, NamedPortsThenUnnamedDevicesThenWhatToDoAboutAccess) {
   devices.paths["/dev/pts/7"] = DeviceAccess{true, true, "/dev/pts/7", "tty"};
   SetComDevice(registry, 2, ftdi);
   SetComDevice(registry, 3, "/dev/pts/7");
-  SetComDevice(registry, 5, "/dev/ttyUSB4");  // unplugged
-  SetComDevice(registry, 4, "");              // taken back: COM4 is /dev/ttyS3 again
+  SetComDevice(registry, 5, "/dev/ttyUSB4");              // unplugged
+  SetComDevice(registry, 4, "");                          // taken back: COM4 is /dev/ttyS3 again
+  SetComDevice(registry, 6, "rfc2217://ts1.plant:4001");  // a device server's port
 
   const std::string report = PortsReport(ComDeviceDirectory(registry, devices));
   EXPECT_EQ(
@@ -42,6 +43,7 @@ TEST(PortsReport, NamedPortsThenUnnamedDevicesThenWhatToDoAboutAccess) {
           "  COM3   /dev/pts/7 — есть, доступ есть\n"
           "  COM4   /dev/ttyS3 — есть, доступ есть; встроенный порт 16550A\n"
           "  COM5   /dev/ttyUSB4 — нет устройства\n"
+          "  COM6   rfc2217://ts1.plant:4001 — сетевой порт, соединение при включении связи\n"
           "Устройства без COM-имени:\n"
           "  /dev/serial/by-id/usb-Arduino_Uno_7563331-if00 → /dev/ttyACM0 — есть, доступ есть; "
           "Arduino Uno\n"

@@ -94,6 +94,20 @@ TEST_F(DeviceChoice, TheDeviceNamedNowIsChosenAndAnUnpluggedOneIsShownAbsent) {
   EXPECT_EQ(dialog.chosen, kGone) << "OK keeps it";
 }
 
+TEST_F(DeviceChoice, AnAddressOfADeviceServerIsKeptAndShownAsANetworkPort) {
+  const std::string address = "rfc2217://ts1.plant:4001";
+  DeviceDialog dialog(directory, 5, address);
+  dialog.Form_Load();
+  EXPECT_EQ(dialog.lstDevices.index, 4);
+  EXPECT_EQ(dialog.lstDevices.items.back(),
+            address + " — сетевой порт, соединение при включении связи");
+  EXPECT_EQ(dialog.lblInfo.caption, "COM5 будет открывать " + address +
+                                        ".\nЭто сетевой порт: соединение с сервером "
+                                        "устанавливается при включении связи.");
+  dialog.cmdOK_Click();
+  EXPECT_EQ(dialog.chosen, address);
+}
+
 TEST_F(DeviceChoice, TheListFollowsDevicesThatComeAndGoAndKeepsTheChoice) {
   DeviceDialog dialog(directory, 2, "");
   dialog.Form_Load();
@@ -171,6 +185,17 @@ TEST_F(DeviceRow, ShowsEachColumnsDeviceAndStoresOnlyWhatChanged) {
   EXPECT_EQ(MappedComDevice(registry, 2), kFtdi);
   EXPECT_EQ(registry.writes().size(), 1u);
   EXPECT_EQ(log.events, std::vector<std::string>{"COM3 теперь /dev/ttyS0"});
+}
+
+TEST_F(DeviceRow, ADeviceServersPortIsANetworkPortAndNoWarning) {
+  SetComDevice(registry, 2, "tcp://10.1.2.3:7000");
+  PortDeviceRow row(ctx, directory, log);
+  row.Load();
+  row.Refresh(cboPort);
+  EXPECT_EQ(row.lblDevice(1).caption, "tcp://10.1.2.…: сеть");
+  EXPECT_FALSE(row.lblDevice(1).warning);
+  EXPECT_EQ(cboPort(1).toolTip,
+            "COM2: tcp://10.1.2.3:7000\nсетевой порт, соединение при включении связи");
 }
 
 }  // namespace

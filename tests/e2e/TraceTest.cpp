@@ -9,8 +9,8 @@
 #include <signal.h>
 #include <time.h>
 
+#include <cstdio>
 #include <cstdlib>
-#include <regex>
 #include <sstream>
 
 #include "support/BytePattern.h"
@@ -193,8 +193,6 @@ TEST(TrafficTrace, ATraceThatCannotBeWrittenCostsOneLineAndNothingOfTheRelay) {
       {"/dev/full", false, "Трасса не записывается: "},
       {UnwritableFolder(scratch) + "/trace", true, "Трасса не открыта: "},
   };
-  // The event log's line: its time, its category, the complaint naming the file.
-  const std::regex eventLine(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d zelkora\.relay: .*)");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     RelayRig rig(ZELKORA_EXE, {.traceFile = c.onCommandLine ? "" : c.path});
@@ -208,10 +206,17 @@ TEST(TrafficTrace, ATraceThatCannotBeWrittenCostsOneLineAndNothingOfTheRelay) {
     ASSERT_EQ(rig.program().wait(20s), 0);
     const auto complaints = TraceComplaints(ReadFile(scratch.file("stderr.txt")));
     ASSERT_EQ(complaints.size(), 1u);
-    EXPECT_TRUE(std::regex_match(complaints[0], eventLine)) << complaints[0];
-    EXPECT_NE(complaints[0].find(std::string("zelkora.relay: ") + c.complaint + c.path + ": "),
-              std::string::npos)
-        << complaints[0];
+    // The event log's line: its time, its category, the complaint naming the file.
+    const std::string& line = complaints[0];
+    int date[6] = {};
+    int timeEnd = 0;
+    EXPECT_EQ(std::sscanf(line.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%n", &date[0], &date[1], &date[2],
+                          &date[3], &date[4], &date[5], &timeEnd),
+              6)
+        << line;
+    EXPECT_EQ(timeEnd, 19) << line;
+    EXPECT_EQ(line.find(std::string(" zelkora.relay: ") + c.complaint + c.path + ": "), 19u)
+        << line;
   }
 }
 

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cstdio>
 
 #include "relay/StatusDisplay.h"
 #include "sim/support/World.h"
@@ -214,16 +214,19 @@ TEST(ThirtyDaysSim, NothingIsLostMiscountedOrLeftBehind) {
   // Each stop tells the bytes of its own run: together they are the month's traffic.
   ASSERT_TRUE(w.click(World::Button::OFF));
   ASSERT_TRUE(w.runUntil([&] { return w.state() == RelayState::Off; }, 10000));
-  const std::regex stopLine(
-      R"(Связь выключена; передано из \S+ в \S+: (\d+) байт, из \S+ в \S+: (\d+) байт)");
   double stoppedThere = 0, stoppedBack = 0;
   size_t stops = 0;
   for (const std::string& line : events) {
-    std::smatch m;
-    if (!std::regex_match(line, m, stopLine)) continue;
+    // "Связь выключена; передано из COM2 в COM3: 1024 байт, из COM3 в COM2: 0 байт"
+    double toPort2 = 0, toPort1 = 0;
+    if (std::sscanf(line.c_str(),
+                    "Связь выключена; передано из %*s в %*s %lf байт, из %*s в %*s %lf байт",
+                    &toPort2, &toPort1) != 2) {
+      continue;
+    }
     ++stops;
-    stoppedThere += std::stod(m[1].str());
-    stoppedBack += std::stod(m[2].str());
+    stoppedThere += toPort2;
+    stoppedBack += toPort1;
   }
   EXPECT_EQ(stops, 180u + kDays + 1);
   EXPECT_EQ(stoppedThere, totalThere);
