@@ -93,6 +93,19 @@ class ServerSimTest : public ::testing::Test {
     modem.setFormat({speed, dataBits, stopBits});
   }
 
+  // Runs until `up` reached the modem and `down` the client (at most `ms` of virtual time)
+  // and checks that each arrived whole and in order.
+  void ExpectBothWaysWhole(const std::vector<uint8_t>& up, const std::vector<uint8_t>& down,
+                           int64_t ms) {
+    ASSERT_TRUE(loop.runUntil(
+        [&] {
+          return modem.receivedBytes.size() >= up.size() && client.received.size() >= down.size();
+        },
+        ms));
+    EXPECT_EQ(modem.receivedBytes, up);
+    EXPECT_EQ(client.received, down);
+  }
+
   SimLoop loop;
   SimNetLink link{loop};
   SimCable cable{loop, SimCable::Wiring::Straight};
@@ -165,13 +178,7 @@ TEST_F(ServerSimTest, DataGoesBothWaysAtOnceIntactAndInOrder) {
   const std::vector<uint8_t> down = test::bytePattern(30000, 12);
   client.send(up);
   modem.send(down);
-  ASSERT_TRUE(loop.runUntil(
-      [&] {
-        return modem.receivedBytes.size() >= up.size() && client.received.size() >= down.size();
-      },
-      10000));
-  EXPECT_EQ(modem.receivedBytes, up);
-  EXPECT_EQ(client.received, down);
+  ExpectBothWaysWhole(up, down, 10000);
 }
 
 TEST_F(ServerSimTest, CarrierRingAndLineErrorsReachTheClientAsPortEvents) {
@@ -234,13 +241,7 @@ TEST_F(ServerSimTest, AStalledConnectionMovesNothingAndLosesNothing) {
   EXPECT_LT(upThen, up.size());
   EXPECT_LT(downThen, down.size());
   link.stall(false);
-  ASSERT_TRUE(loop.runUntil(
-      [&] {
-        return modem.receivedBytes.size() >= up.size() && client.received.size() >= down.size();
-      },
-      60000));
-  EXPECT_EQ(modem.receivedBytes, up);
-  EXPECT_EQ(client.received, down);
+  ExpectBothWaysWhole(up, down, 60000);
 }
 
 TEST_F(ServerSimTest, FlowControlSuspendFromTheServerHoldsTheClientsData) {
