@@ -73,12 +73,7 @@ TEST_P(NetworkRelayTest, FiveMegabytesEachWayAtOnceArriveIntactAndInOrder) {
   }
   auto there = transfer(1, kVolume, 51);
   auto back = transfer(2, kVolume, 52);
-  there->start(60s);
-  back->start(60s);
-  const FarEndTransfer::Result thereResult = there->finish();
-  const FarEndTransfer::Result backResult = back->finish();
-  there->expectIntact(thereResult);
-  back->expectIntact(backResult);
+  const auto [thereResult, backResult] = ExpectBothIntactAtOnce(*there, *back, 60s);
   const double toServer = static_cast<double>(kVolume) / kMegabyte / thereResult.seconds;
   const double fromServer = static_cast<double>(kVolume) / kMegabyte / backResult.seconds;
   std::printf("%s: %.1f MB/s to the server's device, %.1f MB/s from it, at once\n",
@@ -118,12 +113,7 @@ TEST_F(NetworkRelayTest, AServerStoppedMidTransferIsAFaultAndTheRelayComesBack) 
 
   auto again = transfer(1, kMegabyte, 62);
   auto back = transfer(2, kMegabyte, 63);
-  again->start(30s);
-  back->start(30s);
-  const FarEndTransfer::Result againResult = again->finish();
-  const FarEndTransfer::Result backResult = back->finish();
-  again->expectIntact(againResult);
-  back->expectIntact(backResult);
+  ExpectBothIntactAtOnce(*again, *back, 30s);
 }
 
 }  // namespace

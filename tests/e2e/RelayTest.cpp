@@ -49,12 +49,7 @@ TEST_F(RelayTest, TwentyMegabytesEachWayAtOnceArriveIntactAndInOrder) {
   startRelay({});
   auto there = transfer(1, 20 * kMegabyte, 11);
   auto back = transfer(2, 20 * kMegabyte, 12);
-  there->start(30s);
-  back->start(30s);
-  const FarEndTransfer::Result thereResult = there->finish();
-  const FarEndTransfer::Result backResult = back->finish();
-  there->expectIntact(thereResult);
-  back->expectIntact(backResult);
+  ExpectBothIntactAtOnce(*there, *back, 30s);
 }
 
 TEST_F(RelayTest, StalledReaderHoldsTheSenderBackAndLosesNothing) {

@@ -112,4 +112,15 @@ void FarEndTransfer::expectIntact(const Result& r) const {
   EXPECT_EQ(r.receivedChecksum, dataChecksum());
 }
 
+std::pair<FarEndTransfer::Result, FarEndTransfer::Result> ExpectBothIntactAtOnce(
+    FarEndTransfer& first, FarEndTransfer& second, std::chrono::milliseconds timeout) {
+  first.start(timeout);
+  second.start(timeout);
+  std::pair<FarEndTransfer::Result, FarEndTransfer::Result> results{first.finish(),
+                                                                    second.finish()};
+  first.expectIntact(results.first);
+  second.expectIntact(results.second);
+  return results;
+}
+
 }  // namespace zelkora::test

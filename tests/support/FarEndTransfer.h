@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace zelkora::test {
@@ -66,5 +67,10 @@ class FarEndTransfer {
   std::thread sender_;
   std::thread receiver_;
 };
+
+// Runs both transfers at once (both started before either is waited for), checks that each
+// arrived intact and in order, and tells what happened: the first, then the second.
+std::pair<FarEndTransfer::Result, FarEndTransfer::Result> ExpectBothIntactAtOnce(
+    FarEndTransfer& first, FarEndTransfer& second, std::chrono::milliseconds timeout);
 
 }  // namespace zelkora::test
