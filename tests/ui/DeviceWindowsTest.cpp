@@ -45,14 +45,21 @@ void pressEnter(QLineEdit& edit) {
   QCoreApplication::sendEvent(&edit, &press);
 }
 
-TEST(DeviceWindows, TheColumnsShowTheirDevicesAndTheDeviceWindowMapsTheComName) {
+// The relay on, so that the settings open at once; the devices are each test's.
+class DeviceWindows : public ::testing::Test {
+ protected:
+  DeviceWindows() {
+    world.settings().SaveCplON = false;
+    world.settings().CplON = true;
+  }
   UiWorld world;
+};
+
+TEST_F(DeviceWindows, TheColumnsShowTheirDevicesAndTheDeviceWindowMapsTheComName) {
   SerialDeviceInfo& usb = world.serialDevices.add("/dev/ttyUSB0", kAdapter);
   usb.vendor = "FTDI";
   usb.model = "FT232R USB UART";
   world.serialDevices.add("/dev/ttyS0").uart = "16550A";
-  world.settings().SaveCplON = false;
-  world.settings().CplON = true;
   ASSERT_TRUE(world.start());
 
   bool deviceShown = false;
@@ -91,11 +98,8 @@ TEST(DeviceWindows, TheColumnsShowTheirDevicesAndTheDeviceWindowMapsTheComName) 
   EXPECT_EQ(MappedComDevice(world.registry, 2), kAdapter);
 }
 
-TEST(DeviceWindows, AnAddressTypedIntoTheDeviceWindowMapsTheComNameToANetworkPort) {
-  UiWorld world;
+TEST_F(DeviceWindows, AnAddressTypedIntoTheDeviceWindowMapsTheComNameToANetworkPort) {
   world.serialDevices.add("/dev/ttyS0").uart = "16550A";
-  world.settings().SaveCplON = false;
-  world.settings().CplON = true;
   ASSERT_TRUE(world.start());
 
   bool deviceShown = false;
