@@ -63,7 +63,13 @@ Rfc2217Codec::Flow flow(int handshaking) {
 }  // namespace
 
 NetworkPortDevice::NetworkPortDevice(EventLoop& loop, NetStream& stream)
-    : loop_(loop), stream_(stream) {
+    : loop_(loop), stream_(stream), rest_(loop.createTimer()) {
+  rest_->setInterval(RestMs);
+  rest_->onTick = [this] {
+    rest_->setEnabled(false);
+    resting_ = false;
+    updateWatches();
+  };
   stream_.setNotices({[this] { streamReadable(); }, [this] { streamWritable(); }});
 }
 
@@ -130,7 +136,8 @@ void NetworkPortDevice::close(int /*waitLimitMs*/) {
   codec_.reset();
   early_.clear();
   earlyHead_ = 0;
-  open_ = negotiating_ = gone_ = portReads_ = portWrites_ = suspended_ = false;
+  open_ = negotiating_ = gone_ = portReads_ = portWrites_ = suspended_ = resting_ = false;
+  rest_->setEnabled(false);
 }
 
 bool NetworkPortDevice::configure(const LineSettings& line, int handshaking) {
@@ -218,6 +225,7 @@ PortDevice::Transfer NetworkPortDevice::read(ByteRing::Pieces room) {
   if (!codec_) {
     const Transfer t = fromStream(stream_.read(room));
     if (t.status == Transfer::Status::Gone) markGone();
+    if (t.status == Transfer::Status::Moved) paceReads(t.bytes);
     return t;
   }
   // The server's answers would queue behind what it does not take: read no more.
@@ -226,6 +234,7 @@ PortDevice::Transfer NetworkPortDevice::read(ByteRing::Pieces room) {
   if (gone_) return {Transfer::Status::Gone, 0};
   fill(room, scratch_.data(), n);
   afterReceive();
+  if (n > 0) paceReads(n);
   return n > 0 ? Transfer{Transfer::Status::Moved, n} : Transfer{};
 }
 
@@ -238,6 +247,21 @@ size_t NetworkPortDevice::receive(size_t max) {
   if (t.status == NetStream::Transfer::Status::Gone) markGone();
   if (t.status != NetStream::Transfer::Status::Moved) return 0;
   return codec_->receive(scratch_.data(), t.bytes, scratch_.data());
+}
+
+// A server that passes on each few bytes as its UART hands them over sends a stream of
+// small segments; taking each one as it comes costs a wake-up and a write downstream per
+// segment, several times what the bytes are worth. A small read that follows another
+// within RestMs lets the connection gather for RestMs. A byte after a quiet spell is
+// taken at once; a dense stream waits at most RestMs a piece.
+void NetworkPortDevice::paceReads(size_t bytes) {
+  const int64_t now = loop_.nowMs();
+  const bool dense = now - lastReadMs_ <= RestMs;
+  lastReadMs_ = now;
+  if (bytes >= RestBelowBytes || !dense || resting_) return;
+  resting_ = true;
+  rest_->setEnabled(true);
+  updateWatches();
 }
 
 void NetworkPortDevice::negotiationReadable() {
@@ -310,7 +334,7 @@ void NetworkPortDevice::watchWritable(bool on) {
 void NetworkPortDevice::updateWatches() {
   if (!open_ || gone_) return;
   const bool backlog = codec_ && codec_->outboundSize() >= OutboundLimit;
-  const bool read = negotiating_ ? early_.size() < EarlyLimit : portReads_ && !backlog;
+  const bool read = negotiating_ ? early_.size() < EarlyLimit : portReads_ && !backlog && !resting_;
   const bool pending = codec_ && codec_->outboundSize() > 0;
   stream_.watchReadable(read);
   stream_.watchWritable(pending || (portWrites_ && canTakeData()));
