@@ -46,7 +46,7 @@ class NetworkPortDevice : public PortDevice {
   static constexpr size_t EarlyLimit = 64 * 1024;
   // A read that brought fewer bytes than this hard on the heels of the one before (within
   // RestMs) makes the device rest RestMs before it looks at the connection again, so that
-  // a dense stream of small segments is taken in larger pieces (see read()).
+  // a dense stream of small segments is taken in larger pieces (see paceReads()).
   static constexpr size_t RestBelowBytes = 4096;
   static constexpr int RestMs = 2;
 
