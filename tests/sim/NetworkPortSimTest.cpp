@@ -4,6 +4,7 @@
 #include <sys/ioctl.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -285,6 +286,37 @@ TEST_F(NetworkPortTest, ADenseStreamOfSmallSegmentsIsTakenInLargerPieces) {
   plain.end->write(std::vector<uint8_t>{1, 2, 3});
   loop.advance(LatencyMs);
   EXPECT_EQ(received.size(), before + 3);
+}
+
+// The pacing never holds a port with a small input buffer to a buffer's worth per rest: a
+// read that fills the room it was offered is followed by the next without a pause. Here
+// the reader takes the input once a millisecond, as a relay does whose other port is busy.
+TEST_F(NetworkPortTest, APortWithASmallInputBufferIsNotHeldBackByThePacing) {
+  PlainServer plain;
+  network.listen("raw.plant", 4002, [&](SimNetLink::End& e) { plain.accept(e); });
+  address = "tcp://raw.plant:4002";
+  constexpr int Buffer = 512;
+  port.setInBufferSize(Buffer);
+  port.OnComm = [] {};
+  std::unique_ptr<Timer> reader = loop.createTimer();
+  reader->setInterval(1);
+  reader->onTick = [&] {
+    const std::vector<uint8_t> bytes = port.Input();
+    received.insert(received.end(), bytes.begin(), bytes.end());
+  };
+  reader->setEnabled(true);
+  ASSERT_TRUE(open());
+  const std::vector<uint8_t> bytes = test::bytePattern(100 * Buffer, 29);
+  size_t written = 0;
+  const int64_t started = loop.nowMs();
+  ASSERT_TRUE(loop.runUntil(
+      [&] {
+        written += plain.end->write(bytes.data() + written, bytes.size() - written);
+        return received.size() >= bytes.size();
+      },
+      10000));
+  EXPECT_EQ(received, bytes);
+  EXPECT_LE(loop.nowMs() - started, 120) << "a buffer's worth a millisecond, and the latency";
 }
 
 TEST_F(NetworkPortTest, ASlowLineHoldsTheOutputBackAndNothingIsDropped) {
