@@ -334,6 +334,31 @@ TEST_F(NetworkPortTest, ASlowLineHoldsTheOutputBackAndNothingIsDropped) {
   EXPECT_EQ(count(comm::comEventTxFull), 0);
 }
 
+// What the connection holds leaves at the network's pace, not at the speed the settings
+// give: once a stalled connection moves again, the port is told at once that the device's
+// queue has emptied, and does not wait the time the settings' speed would take to send it
+// (here a server whose line runs far faster than the settings say, as a fixed-speed line
+// or a pseudo-terminal behind a server does).
+TEST_F(NetworkPortTest, AQueueThatEmptiesIsNoticedAtOnceWhateverTheSpeedInTheSettings) {
+  server.behaviour.fixedSpeed = 921600;
+  modem.setFormat({921600, 8, 1});
+  port.setSettings("1200,N,8,1");
+  ASSERT_TRUE(open());
+  const std::vector<uint8_t> bytes = test::bytePattern(300000, 31);
+  const int64_t started = loop.nowMs();
+  send(bytes);
+  loop.advance(100);
+  network.lastLink()->stall(true);
+  loop.advance(1000);
+  EXPECT_GT(device.outputQueue(), 0) << "the device holds what the connection does not take";
+  network.lastLink()->stall(false);
+  // The line sends these bytes in about 3.3 s; at 1200 bit/s a queue of that size would
+  // take minutes.
+  ASSERT_TRUE(loop.runUntil([&] { return modem.receivedBytes.size() >= bytes.size(); }, 600000));
+  EXPECT_EQ(modem.receivedBytes, bytes);
+  EXPECT_LT(loop.nowMs() - started, 6000);
+}
+
 TEST_F(NetworkPortTest, FlowControlSuspendFromTheServerHoldsTheOutput) {
   ASSERT_TRUE(open());
   // More than the connection and the server can hold.

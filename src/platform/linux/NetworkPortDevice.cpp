@@ -307,6 +307,7 @@ bool NetworkPortDevice::canTakeData() const {
 
 void NetworkPortDevice::flushOutbound() {
   if (!codec_ || gone_) return;
+  const bool held = codec_->outboundSize() > 0;
   while (codec_->outboundSize() > 0) {
     const std::span<const uint8_t> out = codec_->outbound();
     // The stream only reads from the pieces it is given.
@@ -319,6 +320,9 @@ void NetworkPortDevice::flushOutbound() {
     if (t.status != NetStream::Transfer::Status::Moved) break;
     codec_->consume(t.bytes);
   }
+  // The port learns of a queue that emptied from a notice, not from a look timed by the
+  // line's speed: the connection takes bytes far faster than a line would send them.
+  if (held && codec_->outboundSize() == 0 && !portWrites_) notice(&Notices::writable);
   updateWatches();
 }
 

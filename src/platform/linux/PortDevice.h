@@ -11,7 +11,10 @@
 // - Notices reach the port on the event thread and never from inside one of its calls.
 //   Readable and writable are level notices: while enabled they come again as long as the
 //   condition holds (the port disables what it does not want). Readable also comes when
-//   the device has gone, so that the read that says so is made. Changed says that the
+//   the device has gone, so that the read that says so is made. A device whose output
+//   queue empties at a pace of its own rather than the line's (a network connection)
+//   also gives a writable notice when that queue has emptied, enabled or not, so that the
+//   port need not time its looks at the queue by the line's speed. Changed says that the
 //   modem lines or the error counters may have moved: the port looks at both itself.
 // - The error counters only ever grow while the device is open; the port compares looks.
 // - The output queue counts what the device holds for sending and has not yet handed

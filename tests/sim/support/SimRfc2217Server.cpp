@@ -185,6 +185,7 @@ void SimRfc2217Server::subcommand(const uint8_t* payload, size_t count) {
       answerIt = false;
       break;
   }
+  if (behaviour.fixedSpeed != 0) format.speed = behaviour.fixedSpeed;
   line_.setFormat(format);
   if (answerIt) answer(code, value);
 }

@@ -38,6 +38,9 @@ class SimRfc2217Server : private LineDevice {
     bool answerSubcommands = true;
     bool answerLines = false;  // DTR and RTS
     bool sendOpening = true;   // the server's own requests as soon as a client connects
+    // When not 0, the line runs at this speed whatever the client asks (a server set up
+    // with a fixed speed, or a pseudo-terminal behind one, which has no speed at all).
+    int32_t fixedSpeed = 0;
   };
 
   struct Subcommand {
