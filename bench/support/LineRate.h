@@ -22,6 +22,7 @@ struct LineRateFigures {
   double wakeUpsPerSecond = 0;
   double medianUs = 0;  // from a burst's write to the arrival of its last byte
   double p99Us = 0;
+  size_t bursts = 0;  // bursts that arrived, both ways together
   bool intact = true;
 };
 
@@ -90,6 +91,7 @@ inline LineRateFigures MeasureLineRate(int one, int two, double seconds,
     if (dir[d].read != dir[d].written) f.intact = false;
   }
   std::sort(latencies.begin(), latencies.end());
+  f.bursts = latencies.size();
   if (!latencies.empty()) {
     f.medianUs = latencies[latencies.size() / 2];
     f.p99Us = latencies[std::min(latencies.size() - 1, latencies.size() * 99 / 100)];
