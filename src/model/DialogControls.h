@@ -60,6 +60,14 @@ struct Button {
   std::string toolTip = {};
 };
 
+// A line of text the operator types. The dialog keeps `text` as typed; the window shows it
+// and reports each edit.
+struct TextField {
+  std::string text = {};
+  bool enabled = true;
+  std::string toolTip = {};
+};
+
 // A read-only multi-line text; lines are separated by carriage return and line feed.
 struct TextBox {
   std::string text = {};

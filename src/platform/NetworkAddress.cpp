@@ -39,6 +39,49 @@ bool ipv6Host(const std::string& host) {
   }
   return host.find(':') != std::string::npos;
 }
+
+// Reads `device` into `address`; what is wrong with it, if anything.
+NetworkAddress::Flaw read(const std::string& device, NetworkAddress& address) {
+  using Flaw = NetworkAddress::Flaw;
+  std::string rest;
+  if (startsWith(device, Rfc2217Scheme)) {
+    address.protocol = NetworkAddress::Protocol::Rfc2217;
+    rest = device.substr(std::string(Rfc2217Scheme).size());
+  } else if (startsWith(device, TcpScheme)) {
+    address.protocol = NetworkAddress::Protocol::Tcp;
+    rest = device.substr(std::string(TcpScheme).size());
+  } else {
+    return Flaw::Scheme;
+  }
+  std::string host;
+  std::string port;
+  bool bracketed = false;
+  if (startsWith(rest, "[")) {
+    const size_t close = rest.find(']');
+    if (close == std::string::npos) return Flaw::Host;
+    host = rest.substr(1, close - 1);
+    bracketed = true;
+    const std::string after = rest.substr(close + 1);
+    if (after.empty() || after == ":") {
+      if (host.empty()) return Flaw::NoHost;
+      return ipv6Host(host) ? Flaw::NoPort : Flaw::Host;
+    }
+    if (after.front() != ':') return Flaw::Host;
+    port = after.substr(1);
+  } else {
+    const size_t colon = rest.rfind(':');
+    host = rest.substr(0, colon);
+    if (colon != std::string::npos) port = rest.substr(colon + 1);
+  }
+  if (host.empty()) return Flaw::NoHost;
+  if (bracketed ? !ipv6Host(host) : !plainHost(host)) return Flaw::Host;
+  if (port.empty()) return Flaw::NoPort;
+  const std::optional<uint16_t> number = portNumber(port);
+  if (!number) return Flaw::Port;
+  address.host = host;
+  address.port = *number;
+  return Flaw::None;
+}
 }  // namespace
 
 bool NetworkAddress::looksLikeOne(const std::string& device) {
@@ -47,30 +90,13 @@ bool NetworkAddress::looksLikeOne(const std::string& device) {
 
 std::optional<NetworkAddress> NetworkAddress::parse(const std::string& device) {
   NetworkAddress address;
-  std::string rest;
-  if (startsWith(device, Rfc2217Scheme)) {
-    address.protocol = Protocol::Rfc2217;
-    rest = device.substr(std::string(Rfc2217Scheme).size());
-  } else if (startsWith(device, TcpScheme)) {
-    address.protocol = Protocol::Tcp;
-    rest = device.substr(std::string(TcpScheme).size());
-  } else {
-    return std::nullopt;
-  }
-  const size_t colon = rest.rfind(':');
-  if (colon == std::string::npos) return std::nullopt;
-  std::string host = rest.substr(0, colon);
-  const std::optional<uint16_t> port = portNumber(rest.substr(colon + 1));
-  if (!port) return std::nullopt;
-  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
-    host = host.substr(1, host.size() - 2);
-    if (!ipv6Host(host)) return std::nullopt;
-  } else if (!plainHost(host)) {
-    return std::nullopt;
-  }
-  address.host = host;
-  address.port = *port;
+  if (read(device, address) != Flaw::None) return std::nullopt;
   return address;
+}
+
+NetworkAddress::Flaw NetworkAddress::flawOf(const std::string& device) {
+  NetworkAddress unused;
+  return read(device, unused);
 }
 
 std::string NetworkAddress::text() const {

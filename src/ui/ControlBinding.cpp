@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -126,6 +127,13 @@ void ControlBinding::render(QLabel* widget, const Label& model) {
 
 void ControlBinding::render(QAbstractButton* widget, const Button& model) {
   if (widget->text() != text(model.caption)) widget->setText(text(model.caption));
+  enable(widget, model.enabled);
+  setTip(widget, model.toolTip);
+}
+
+void ControlBinding::render(QLineEdit* widget, const TextField& model) {
+  const QSignalBlocker quiet(widget);
+  if (widget->text() != text(model.text)) widget->setText(text(model.text));
   enable(widget, model.enabled);
   setTip(widget, model.toolTip);
 }

@@ -9,6 +9,7 @@ class QAbstractButton;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QRadioButton;
 class QSlider;
@@ -27,6 +28,9 @@ class ControlBinding {
   // A point size of 0 leaves the widget's own font.
   static void render(QLabel* widget, const Label& model);
   static void render(QAbstractButton* widget, const Button& model);
+  // The text is set only when it differs, so that rendering while the operator types
+  // leaves the cursor where it is.
+  static void render(QLineEdit* widget, const TextField& model);
   // Centred lines; the text's CR LF line ends become line breaks.
   static void render(QTextEdit* widget, const TextBox& model);
   static void enable(QWidget* widget, bool enabled);

@@ -1,6 +1,7 @@
 #include "ui/frmDevice.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -29,9 +30,25 @@ frmDevice::frmDevice(DeviceDialog& logic, QWidget* owner)
     device_.lstDevices_DblClick(lstDevices_->row(item));
     renderLogic();
   });
+  lblAddress_ = new QLabel(this);
+  lblAddress_->setObjectName("lblAddress");
+  lblAddress_->setGeometry(8, 148, 464, 20);
+  txtAddress_ = new QLineEdit(this);
+  txtAddress_->setObjectName("txtAddress");
+  txtAddress_->setGeometry(8, 168, 464, 24);
+  lblAddress_->setBuddy(txtAddress_);
+  connect(txtAddress_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    device_.txtAddress_Change(text.toStdString());
+    renderLogic();
+  });
+  // Enter in the field is OK (which does nothing while the address is not well formed).
+  connect(txtAddress_, &QLineEdit::returnPressed, this, [this] {
+    device_.cmdOK_Click();
+    renderLogic();
+  });
   lblInfo_ = new QLabel(this);
   lblInfo_->setObjectName("lblInfo");
-  lblInfo_->setGeometry(8, 146, 464, 110);
+  lblInfo_->setGeometry(8, 200, 464, 110);
   lblInfo_->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
   lblInfo_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   lblInfo_->setWordWrap(true);
@@ -40,7 +57,7 @@ frmDevice::frmDevice(DeviceDialog& logic, QWidget* owner)
   auto button = [this](int x, const char* name, void (DeviceDialog::*clicked)()) {
     auto* b = new QPushButton(this);
     b->setObjectName(name);
-    b->setGeometry(x, 264, 84, 28);
+    b->setGeometry(x, 318, 84, 28);
     b->setAutoDefault(false);
     connect(b, &QPushButton::clicked, this, [this, clicked] {
       (device_.*clicked)();
@@ -58,6 +75,8 @@ void frmDevice::renderLogic() {
   if (windowTitle() != title) setWindowTitle(title);
   ControlBinding::render(lblHead_, device_.lblHead);
   ControlBinding::render(lstDevices_, device_.lstDevices);
+  ControlBinding::render(lblAddress_, device_.lblAddress);
+  ControlBinding::render(txtAddress_, device_.txtAddress);
   ControlBinding::render(lblInfo_, device_.lblInfo);
   ControlBinding::render(cmdOK_, device_.cmdOK);
   ControlBinding::render(cmdCancel_, device_.cmdCancel);

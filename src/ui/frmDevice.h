@@ -1,11 +1,12 @@
 #pragma once
-// The window of the device dialog: the devices found in a list, what the chosen one
-// means below it, OK and Cancel.
+// The window of the device dialog: the devices found in a list, the address field of a
+// network port, what the choice means below them, OK and Cancel.
 
 #include "dialogs/DeviceDialog.h"
 #include "ui/DialogWindow.h"
 
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QPushButton;
 
@@ -15,7 +16,7 @@ class frmDevice : public DialogWindow {
   Q_OBJECT
  public:
   static constexpr int ClientWidth = 480;
-  static constexpr int ClientHeight = 300;
+  static constexpr int ClientHeight = 354;
 
   frmDevice(DeviceDialog& logic, QWidget* owner);
   void renderLogic() override;
@@ -24,6 +25,8 @@ class frmDevice : public DialogWindow {
   DeviceDialog& device_;
   QLabel* lblHead_;
   QListWidget* lstDevices_;
+  QLabel* lblAddress_;
+  QLineEdit* txtAddress_;
   QLabel* lblInfo_;
   QPushButton* cmdOK_;
   QPushButton* cmdCancel_;

@@ -1,6 +1,7 @@
 // The device dialog and the devices row of the "Соединение" page: which devices are
 // offered, what is stored for the one picked, an unplugged device kept and shown absent,
-// devices coming and going while the dialog is open, and the row's texts and tooltips.
+// devices coming and going while the dialog is open, the address of a network port typed
+// instead of picking a device, and the row's texts and tooltips.
 
 #include "dialogs/DeviceDialog.h"
 
@@ -94,18 +95,153 @@ TEST_F(DeviceChoice, TheDeviceNamedNowIsChosenAndAnUnpluggedOneIsShownAbsent) {
   EXPECT_EQ(dialog.chosen, kGone) << "OK keeps it";
 }
 
-TEST_F(DeviceChoice, AnAddressOfADeviceServerIsKeptAndShownAsANetworkPort) {
+const std::string kNetworkSentence =
+    "Это сетевой порт: соединение с сервером устанавливается при включении связи.";
+
+TEST_F(DeviceChoice, AComNameMappedToAnAddressOpensWithItInTheFieldNotInTheList) {
   const std::string address = "rfc2217://ts1.plant:4001";
   DeviceDialog dialog(directory, 5, address);
   dialog.Form_Load();
-  EXPECT_EQ(dialog.lstDevices.index, 4);
-  EXPECT_EQ(dialog.lstDevices.items.back(),
-            address + " — сетевой порт, соединение при включении связи");
-  EXPECT_EQ(dialog.lblInfo.caption, "COM5 будет открывать " + address +
-                                        ".\nЭто сетевой порт: соединение с сервером "
-                                        "устанавливается при включении связи.");
+  EXPECT_EQ(dialog.txtAddress.text, address);
+  EXPECT_EQ(dialog.lstDevices.index, -1) << "the field is the choice";
+  EXPECT_EQ(dialog.lstDevices.items.size(), 4u) << "the address is no item of the list too";
+  EXPECT_EQ(dialog.lblInfo.caption, "COM5 будет открывать " + address + ".\n" + kNetworkSentence);
+  EXPECT_TRUE(dialog.cmdOK.enabled);
+
+  // Emptied: no item was chosen before, so nothing is until one is clicked.
+  dialog.txtAddress_Change("");
+  EXPECT_EQ(dialog.lstDevices.index, -1);
+  EXPECT_FALSE(dialog.cmdOK.enabled);
+  EXPECT_EQ(dialog.lblInfo.caption,
+            "Выберите устройство для порта COM5 или введите адрес сетевого порта.");
   dialog.cmdOK_Click();
+  EXPECT_FALSE(dialog.closed());
+  dialog.txtAddress_Change(address);
+  dialog.cmdOK_Click();
+  EXPECT_TRUE(dialog.accepted);
   EXPECT_EQ(dialog.chosen, address);
+
+  // A malformed address written by hand is shown with what is wrong, and not kept by OK.
+  DeviceDialog handWritten(directory, 5, "rfc2217://ts1.plant");
+  handWritten.Form_Load();
+  EXPECT_EQ(handWritten.txtAddress.text, "rfc2217://ts1.plant");
+  EXPECT_TRUE(handWritten.lblInfo.warning);
+  EXPECT_FALSE(handWritten.cmdOK.enabled);
+}
+
+TEST_F(DeviceChoice, ATypedAddressIsStoredInItsNormalFormAndAMalformedOneNotAtAll) {
+  struct Case {
+    std::string typed;
+    std::string stored;  // empty: refused
+    std::string firstInfoLine;
+  };
+  const std::string noScheme = "Адрес сетевого порта начинается с rfc2217:// или tcp://.";
+  const std::string noPort = "В адресе нет номера порта: он пишется после узла через двоеточие.";
+  const std::string badPort = "Номер порта в адресе — число от 1 до 65535.";
+  const Case cases[] = {
+      {"rfc2217://ts1.plant:4001", "rfc2217://ts1.plant:4001", ""},
+      {"  tcp://192.0.2.17:07000\t", "tcp://192.0.2.17:7000", ""},
+      {"rfc2217://[2001:db8::17]:4001", "rfc2217://[2001:db8::17]:4001", ""},
+      {"tcp://[::1]:65535", "tcp://[::1]:65535", ""},
+      {"rfc2217://ts1.plant", "", noPort},
+      {"tcp://[2001:db8::17]", "", noPort},
+      {"rfc2217://ts1.plant:", "", noPort},
+      {"rfc2217://ts1.plant:0", "", badPort},
+      {"tcp://ts1.plant:70000", "", badPort},
+      {"tcp://ts1.plant:40x1", "", badPort},
+      {"rfc2217:/x", "", noScheme},
+      {"telnet://ts1.plant:23", "", noScheme},
+      {"/dev/ttyUSB7", "", noScheme},
+      {"rfc2217://:4001", "", "В адресе не указан узел: имя или IP-адрес сервера."},
+      {"tcp://ts 1:4001", "",
+       "Узел в адресе — это имя, адрес IPv4 или адрес IPv6 в квадратных скобках."},
+      {"tcp://::1:4001", "",
+       "Узел в адресе — это имя, адрес IPv4 или адрес IPv6 в квадратных скобках."},
+  };
+  for (const Case& c : cases) {
+    DeviceDialog dialog(directory, 5, "/dev/ttyS0");
+    dialog.Form_Load();
+    dialog.txtAddress_Change(c.typed);
+    EXPECT_EQ(dialog.txtAddress.text, c.typed) << "the field keeps what is typed";
+    EXPECT_EQ(dialog.lstDevices.index, -1) << c.typed;
+    EXPECT_EQ(dialog.cmdOK.enabled, !c.stored.empty()) << c.typed;
+    EXPECT_EQ(dialog.lblInfo.warning, c.stored.empty()) << c.typed;
+    if (c.stored.empty()) {
+      EXPECT_EQ(dialog.lblInfo.caption, c.firstInfoLine +
+                                            "\nНапример: rfc2217://192.0.2.17:4001 или "
+                                            "tcp://[2001:db8::17]:7000")
+          << c.typed;
+    } else {
+      EXPECT_EQ(dialog.lblInfo.caption,
+                "COM5 будет открывать " + c.stored + ".\n" + kNetworkSentence)
+          << c.typed;
+    }
+    dialog.cmdOK_Click();
+    EXPECT_EQ(dialog.accepted, !c.stored.empty()) << c.typed;
+    EXPECT_EQ(dialog.closed(), !c.stored.empty()) << c.typed;
+    EXPECT_EQ(dialog.chosen, c.stored) << c.typed;
+  }
+}
+
+TEST_F(DeviceChoice, TheListAndTheFieldTakeTheChoiceInTurn) {
+  DeviceDialog dialog(directory, 5, "");
+  dialog.Form_Load();
+  dialog.lstDevices_Click(1);  // the FTDI adapter
+  dialog.txtAddress_Change("tcp://ts1");
+  EXPECT_EQ(dialog.lstDevices.index, -1);
+  EXPECT_TRUE(dialog.lblInfo.warning);
+
+  // Clicking the item chosen before takes the choice back and empties the field.
+  dialog.lstDevices_Click(1);
+  EXPECT_EQ(dialog.txtAddress.text, "");
+  EXPECT_EQ(dialog.lstDevices.index, 1);
+  EXPECT_FALSE(dialog.lblInfo.warning);
+  EXPECT_TRUE(dialog.cmdOK.enabled);
+  EXPECT_EQ(dialog.lblInfo.caption.rfind("COM5 будет открывать " + kFtdi, 0), 0u);
+
+  // Emptying the field (blanks count as empty) gives the choice back to that item.
+  dialog.txtAddress_Change("tcp://ts1:4001");
+  dialog.txtAddress_Change("  ");
+  EXPECT_EQ(dialog.lstDevices.index, 1);
+  EXPECT_TRUE(dialog.cmdOK.enabled);
+
+  // A double click on an item while an address is typed: the item, not the address.
+  dialog.txtAddress_Change("tcp://ts1:4001");
+  dialog.lstDevices_DblClick(3);
+  EXPECT_TRUE(dialog.accepted);
+  EXPECT_EQ(dialog.chosen, "/dev/ttyS0");
+
+  DeviceDialog cancelled(directory, 5, kFtdi);
+  cancelled.Form_Load();
+  cancelled.txtAddress_Change("rfc2217://ts1.plant:4001");
+  cancelled.cmdCancel_Click();
+  EXPECT_TRUE(cancelled.closed());
+  EXPECT_FALSE(cancelled.accepted);
+  EXPECT_EQ(cancelled.chosen, "");
+}
+
+TEST_F(DeviceChoice, DevicesComingAndGoingKeepATypedAddress) {
+  DeviceDialog dialog(directory, 2, "");
+  dialog.Form_Load();
+  dialog.lstDevices_Click(1);  // the FTDI adapter
+  dialog.txtAddress_Change("rfc2217://[2001:db8::17]:4001");
+  devices.devices.erase(devices.devices.begin());
+  devices.paths.erase(kFtdi);
+  devices.add("/dev/ttyUSB1");
+  directory.refresh();
+  dialog.DevicesChanged();
+  EXPECT_EQ(dialog.txtAddress.text, "rfc2217://[2001:db8::17]:4001");
+  EXPECT_EQ(dialog.lstDevices.index, -1);
+  EXPECT_EQ(dialog.lstDevices.items[3], "/dev/ttyUSB1 — есть, доступ есть");
+  EXPECT_EQ(dialog.lblInfo.caption,
+            "COM2 будет открывать rfc2217://[2001:db8::17]:4001.\n" + kNetworkSentence);
+
+  // The item chosen before the address, unplugged meanwhile, comes back as absent.
+  dialog.txtAddress_Change("");
+  EXPECT_EQ(dialog.lstDevices.items[dialog.lstDevices.index], kFtdi + " — нет устройства");
+  dialog.txtAddress_Change("rfc2217://[2001:db8::17]:4001");
+  dialog.cmdOK_Click();
+  EXPECT_EQ(dialog.chosen, "rfc2217://[2001:db8::17]:4001");
 }
 
 TEST_F(DeviceChoice, TheListFollowsDevicesThatComeAndGoAndKeepsTheChoice) {
@@ -185,6 +321,33 @@ TEST_F(DeviceRow, ShowsEachColumnsDeviceAndStoresOnlyWhatChanged) {
   EXPECT_EQ(MappedComDevice(registry, 2), kFtdi);
   EXPECT_EQ(registry.writes().size(), 1u);
   EXPECT_EQ(log.events, std::vector<std::string>{"COM3 теперь /dev/ttyS0"});
+}
+
+TEST_F(DeviceRow, AnAddressTypedInTheDeviceDialogIsWrittenAtOK) {
+  PortDeviceRow row(ctx, directory, log);
+  row.Load();
+  op.dialogScripts.push_back([](ModalDialog& d) {
+    auto& dialog = static_cast<DeviceDialog&>(d);
+    dialog.txtAddress_Change(" rfc2217://ts1.plant:04001 ");
+    dialog.cmdOK_Click();
+  });
+  row.cmdDevice_Click(2, 3);
+  // The same COM name again: the address is in the field; a typed one, cancelled.
+  std::string shown;
+  op.dialogScripts.push_back([&shown](ModalDialog& d) {
+    auto& dialog = static_cast<DeviceDialog&>(d);
+    shown = dialog.txtAddress.text;
+    dialog.txtAddress_Change("tcp://192.0.2.17:7000");
+    dialog.cmdCancel_Click();
+  });
+  row.cmdDevice_Click(2, 3);
+  EXPECT_EQ(shown, "rfc2217://ts1.plant:4001");
+  row.Refresh(cboPort);
+  EXPECT_EQ(row.lblDevice(2).caption, "rfc2217://ts1…: сеть");
+  EXPECT_EQ(MappedComDevice(registry, 3), "") << "nothing is written before OK";
+  row.Store();
+  EXPECT_EQ(MappedComDevice(registry, 3), "rfc2217://ts1.plant:4001");
+  EXPECT_EQ(log.events, std::vector<std::string>{"COM3 теперь rfc2217://ts1.plant:4001"});
 }
 
 TEST_F(DeviceRow, ADeviceServersPortIsANetworkPortAndNoWarning) {

@@ -42,5 +42,40 @@ TEST(NetworkAddress, MalformedAddressesAreRefusedAndDeviceFilesAreNoAddresses) {
   }
 }
 
+TEST(NetworkAddress, TheFlawOfAMalformedAddressIsTheFirstOneFound) {
+  using Flaw = NetworkAddress::Flaw;
+  struct Case {
+    const char* text;
+    Flaw flaw;
+  };
+  for (const Case& c : {
+           Case{"rfc2217://host:7000", Flaw::None},
+           Case{"tcp://[::1]:7000", Flaw::None},
+           Case{"rfc2217:/host:7000", Flaw::Scheme},
+           Case{"RFC2217://host:7000", Flaw::Scheme},
+           Case{"/dev/ttyS0", Flaw::Scheme},
+           Case{"", Flaw::Scheme},
+           Case{"tcp://", Flaw::NoHost},
+           Case{"tcp://:7000", Flaw::NoHost},
+           Case{"tcp://[]:7000", Flaw::NoHost},
+           Case{"tcp://ho st:7000", Flaw::Host},
+           Case{"tcp://::1:7000", Flaw::Host},
+           Case{"tcp://[host]:7000", Flaw::Host},
+           Case{"tcp://[::1:7000", Flaw::Host},
+           Case{"tcp://[::1]7000", Flaw::Host},
+           Case{"tcp://host", Flaw::NoPort},
+           Case{"tcp://host:", Flaw::NoPort},
+           Case{"tcp://[::1]", Flaw::NoPort},
+           Case{"tcp://[::1]:", Flaw::NoPort},
+           Case{"tcp://host:0", Flaw::Port},
+           Case{"tcp://host:70000", Flaw::Port},
+           Case{"tcp://host:123456", Flaw::Port},
+           Case{"tcp://host:7000/", Flaw::Port},
+       }) {
+    EXPECT_EQ(NetworkAddress::flawOf(c.text), c.flaw) << c.text;
+    EXPECT_EQ(NetworkAddress::parse(c.text).has_value(), c.flaw == Flaw::None) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace zelkora::test

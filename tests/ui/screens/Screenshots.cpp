@@ -157,13 +157,21 @@ void ScreenshotSession::saveDialogs() {
       settings.tabs().setCurrentIndex(page);
       saveWindow(window, pages[page]);
     }
-    // The device dialog of port 2's COM name, its modem chosen: no access yet.
+    // The device dialog of port 2's COM name, its modem chosen: no access yet; then a
+    // network port's address typed, well formed and not.
     settings.tabs().setCurrentIndex(0);
     world.onDialog([&](ModalDialog& logic, DialogWindow& device) {
       auto& choice = static_cast<DeviceDialog&>(logic);
       choice.lstDevices_Click(2);
       device.renderLogic();
       saveWindow(device, "device-dialog");
+      // The address of a device server's port typed instead, then one without its port.
+      choice.txtAddress_Change("rfc2217://ts-3.plant.example:4001");
+      device.renderLogic();
+      saveWindow(device, "device-dialog-address");
+      choice.txtAddress_Change("rfc2217://ts-3.plant.example");
+      device.renderLogic();
+      saveWindow(device, "device-dialog-address-error");
       device.findChild<QPushButton*>("cmdCancel")->click();
     });
     settings.findChild<QPushButton*>("cmdDevice2")->click();
