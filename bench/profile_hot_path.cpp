@@ -4,13 +4,16 @@
 // per burst relayed and the functions that take them.
 //
 //   profile_hot_path <path of zelkora> [--seconds 10] [--bursts 100] [--burst 16]
-//                    [--warm-up 3] [--step 2] [--top 30] [--keep FOLDER]
+//                    [--warm-up 3] [--step 2] [--top 30] [--keep FOLDER] [--together]
 //
 // Needs valgrind (callgrind, callgrind_control, callgrind_annotate; Debian package
 // valgrind). The program starts with instrumentation off, so its start-up counts for
 // nothing; after --warm-up seconds of traffic, instrumentation is switched on for
 // --seconds of traffic (--bursts bursts of --burst bytes a second each way, every byte
-// checked where it arrives) and off again, and that stretch is dumped. Printed: user-space
+// checked where it arrives) and off again, and that stretch is dumped. The two far ends
+// send half a burst's time apart, so that every burst is a wake-up of its own and the
+// count per burst does not depend on how the bursts happened to share wake-ups;
+// --together sends them at the same instants, as relay_bench does. Printed: user-space
 // instructions (Ir) per burst relayed and per loop pass (a call of poll/ppoll, which is
 // one wake-up of the event thread), and the top inclusive functions. The default rate is
 // modest so that the program under valgrind keeps up; the counts are those of the
@@ -32,6 +35,7 @@
 #include <vector>
 
 #include "support/LineRate.h"
+#include "support/Options.h"
 #include "support/Process.h"
 
 namespace zelkora::bench {
@@ -47,6 +51,7 @@ struct Options {
   int step = 2;
   int top = 30;
   std::string keep;
+  bool together = false;
 };
 
 // Runs a command line of tools; its exit status.
@@ -123,7 +128,8 @@ void Profile(const std::string& exe, const Options& o) {
   const int rate = o.bursts * o.burst;
   auto traffic = [&](double seconds) {
     const LineRateFigures f = MeasureLineRate(
-        one.fd(), two.fd(), seconds, [] { return 0.0; }, [] { return 0.0; }, rate, o.burst);
+        one.fd(), two.fd(), seconds, [] { return 0.0; }, [] { return 0.0; }, rate, o.burst,
+        !o.together);
     if (!f.intact) Fail("bytes were lost, changed or reordered");
     return f;
   };
@@ -144,8 +150,8 @@ void Profile(const std::string& exe, const Options& o) {
   program.reset();
   const Dump d = ReadDump(dump);
   const auto bursts = static_cast<double>(measured.bursts);
-  std::printf("%s: %.0f s at %d bursts/s of %d bytes each way, buffer step %d\n", exe.c_str(),
-              o.seconds, o.bursts, o.burst, o.step);
+  std::printf("%s: %.0f s at %d bursts/s of %d bytes each way (%s), buffer step %d\n", exe.c_str(),
+              o.seconds, o.bursts, o.burst, o.together ? "together" : "staggered", o.step);
   std::printf("  bursts relayed (both ways)      %12.0f\n", bursts);
   std::printf("  instructions (Ir)               %12.0f\n", d.instructions);
   std::printf("  Ir per burst                    %12.0f\n",
@@ -183,31 +189,33 @@ int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr,
                  "usage: %s <zelkora> [--seconds 10] [--bursts 100] [--burst 16] [--warm-up 3]"
-                 " [--step 2] [--top 30] [--keep FOLDER]\n",
+                 " [--step 2] [--top 30] [--keep FOLDER] [--together]\n",
                  argv[0]);
     return 2;
   }
   Options o;
-  for (int i = 2; i + 1 < argc; i += 2) {
-    const std::string opt = argv[i], value = argv[i + 1];
-    if (opt == "--seconds") {
-      o.seconds = std::stod(value);
-    } else if (opt == "--bursts") {
-      o.bursts = std::max(1, std::stoi(value));
-    } else if (opt == "--burst") {
-      o.burst = std::clamp(std::stoi(value), 1, 256);
-    } else if (opt == "--warm-up") {
-      o.warmUp = std::stod(value);
-    } else if (opt == "--step") {
-      o.step = std::stoi(value);
-    } else if (opt == "--top") {
-      o.top = std::stoi(value);
-    } else if (opt == "--keep") {
-      o.keep = value;
-    } else {
-      Fail("unknown option " + opt);
-    }
-  }
+  ParseOptions(argc, argv, 2, {"--together"},
+               [&](const std::string& opt, const std::string& value) {
+                 if (opt == "--together") {
+                   o.together = true;
+                 } else if (opt == "--seconds") {
+                   o.seconds = std::stod(value);
+                 } else if (opt == "--bursts") {
+                   o.bursts = std::max(1, std::stoi(value));
+                 } else if (opt == "--burst") {
+                   o.burst = std::clamp(std::stoi(value), 1, 256);
+                 } else if (opt == "--warm-up") {
+                   o.warmUp = std::stod(value);
+                 } else if (opt == "--step") {
+                   o.step = std::stoi(value);
+                 } else if (opt == "--top") {
+                   o.top = std::stoi(value);
+                 } else if (opt == "--keep") {
+                   o.keep = value;
+                 } else {
+                   Fail("unknown option " + opt);
+                 }
+               });
   ::signal(SIGPIPE, SIG_IGN);
   Profile(std::filesystem::absolute(argv[1]).string(), o);
   return 0;
