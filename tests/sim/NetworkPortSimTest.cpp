@@ -4,6 +4,7 @@
 #include <sys/ioctl.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -245,6 +246,77 @@ TEST_F(NetworkPortTest, PlainTcpCarriesEveryByteAsItIsAndNoLines) {
   loop.advance(50);
   EXPECT_EQ(received, (std::vector<uint8_t>{0xFF, 0xFA, 0x2C, 0x6B, 0x80, 0xFF, 0xF0}));
   EXPECT_FALSE(port.CDHolding());
+}
+
+// A server that passes on every few bytes at once sends a dense stream of small segments:
+// the port takes them in fewer, larger reads, each byte late by at most the device's rest;
+// a segment after a quiet spell is taken the moment it arrives.
+TEST_F(NetworkPortTest, ADenseStreamOfSmallSegmentsIsTakenInLargerPieces) {
+  PlainServer plain;
+  network.listen("raw.plant", 4002, [&](SimNetLink::End& e) { plain.accept(e); });
+  address = "tcp://raw.plant:4002";
+  ASSERT_TRUE(open());
+  constexpr int LatencyMs = 5;
+  constexpr size_t Segment = 64;
+  constexpr int Segments = 200;
+  const std::vector<uint8_t> bytes = test::bytePattern(Segment * Segments, 23);
+  const auto segment = [&](int i) {
+    return std::vector<uint8_t>(bytes.begin() + static_cast<ptrdiff_t>(Segment * i),
+                                bytes.begin() + static_cast<ptrdiff_t>(Segment * (i + 1)));
+  };
+
+  plain.end->write(segment(0));
+  loop.advance(LatencyMs);
+  EXPECT_EQ(received.size(), Segment) << "a segment after a quiet spell waits for nothing";
+
+  for (int i = 1; i < Segments; ++i) {
+    plain.end->write(segment(i));
+    loop.advance(1);
+    // Everything sent LatencyMs + RestMs ago or earlier has arrived.
+    const int due = std::max(0, i + 1 - LatencyMs - NetworkPortDevice::RestMs);
+    ASSERT_GE(received.size(), Segment * static_cast<size_t>(due)) << "at segment " << i;
+  }
+  loop.advance(LatencyMs + NetworkPortDevice::RestMs);
+  EXPECT_EQ(received, bytes);
+  EXPECT_LE(count(comm::comEvReceive), Segments * 6 / 10);
+
+  // Once the stream has paused, the next segment is again taken at once.
+  loop.advance(100);
+  const size_t before = received.size();
+  plain.end->write(std::vector<uint8_t>{1, 2, 3});
+  loop.advance(LatencyMs);
+  EXPECT_EQ(received.size(), before + 3);
+}
+
+// The pacing never holds a port with a small input buffer to a buffer's worth per rest: a
+// read that fills the room it was offered is followed by the next without a pause. Here
+// the reader takes the input once a millisecond, as a relay does whose other port is busy.
+TEST_F(NetworkPortTest, APortWithASmallInputBufferIsNotHeldBackByThePacing) {
+  PlainServer plain;
+  network.listen("raw.plant", 4002, [&](SimNetLink::End& e) { plain.accept(e); });
+  address = "tcp://raw.plant:4002";
+  constexpr int Buffer = 512;
+  port.setInBufferSize(Buffer);
+  port.OnComm = [] {};
+  std::unique_ptr<Timer> reader = loop.createTimer();
+  reader->setInterval(1);
+  reader->onTick = [&] {
+    const std::vector<uint8_t> bytes = port.Input();
+    received.insert(received.end(), bytes.begin(), bytes.end());
+  };
+  reader->setEnabled(true);
+  ASSERT_TRUE(open());
+  const std::vector<uint8_t> bytes = test::bytePattern(100 * Buffer, 29);
+  size_t written = 0;
+  const int64_t started = loop.nowMs();
+  ASSERT_TRUE(loop.runUntil(
+      [&] {
+        written += plain.end->write(bytes.data() + written, bytes.size() - written);
+        return received.size() >= bytes.size();
+      },
+      10000));
+  EXPECT_EQ(received, bytes);
+  EXPECT_LE(loop.nowMs() - started, 120) << "a buffer's worth a millisecond, and the latency";
 }
 
 TEST_F(NetworkPortTest, ASlowLineHoldsTheOutputBackAndNothingIsDropped) {

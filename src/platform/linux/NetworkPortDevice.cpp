@@ -63,7 +63,13 @@ Rfc2217Codec::Flow flow(int handshaking) {
 }  // namespace
 
 NetworkPortDevice::NetworkPortDevice(EventLoop& loop, NetStream& stream)
-    : loop_(loop), stream_(stream) {
+    : loop_(loop), stream_(stream), rest_(loop.createTimer()) {
+  rest_->setInterval(RestMs);
+  rest_->onTick = [this] {
+    rest_->setEnabled(false);
+    resting_ = false;
+    updateWatches();
+  };
   stream_.setNotices({[this] { streamReadable(); }, [this] { streamWritable(); }});
 }
 
@@ -130,7 +136,8 @@ void NetworkPortDevice::close(int /*waitLimitMs*/) {
   codec_.reset();
   early_.clear();
   earlyHead_ = 0;
-  open_ = negotiating_ = gone_ = portReads_ = portWrites_ = suspended_ = false;
+  open_ = negotiating_ = gone_ = portReads_ = portWrites_ = suspended_ = resting_ = false;
+  rest_->setEnabled(false);
 }
 
 bool NetworkPortDevice::configure(const LineSettings& line, int handshaking) {
@@ -218,26 +225,47 @@ PortDevice::Transfer NetworkPortDevice::read(ByteRing::Pieces room) {
   if (!codec_) {
     const Transfer t = fromStream(stream_.read(room));
     if (t.status == Transfer::Status::Gone) markGone();
+    if (t.status == Transfer::Status::Moved) paceReads(t.bytes, room.size());
     return t;
   }
   // The server's answers would queue behind what it does not take: read no more.
   if (codec_->outboundSize() >= OutboundLimit) return {};
-  const size_t n = receive(room.size());
+  size_t taken = 0;
+  const size_t n = receive(room.size(), &taken);
   if (gone_) return {Transfer::Status::Gone, 0};
   fill(room, scratch_.data(), n);
   afterReceive();
+  if (taken > 0) paceReads(taken, std::min(room.size(), ScratchSize));
   return n > 0 ? Transfer{Transfer::Status::Moved, n} : Transfer{};
 }
 
 // Reads up to `max` bytes from the server and decodes them in place in the scratch
 // buffer; returns the data bytes among them.
-size_t NetworkPortDevice::receive(size_t max) {
+size_t NetworkPortDevice::receive(size_t max, size_t* taken) {
   scratch_.resize(std::min(max, ScratchSize));
   if (scratch_.empty()) return 0;
   const NetStream::Transfer t = stream_.read({std::span<uint8_t>(scratch_), {}});
   if (t.status == NetStream::Transfer::Status::Gone) markGone();
   if (t.status != NetStream::Transfer::Status::Moved) return 0;
+  if (taken != nullptr) *taken = t.bytes;
   return codec_->receive(scratch_.data(), t.bytes, scratch_.data());
+}
+
+// A server that passes on each few bytes as its UART hands them over sends a stream of
+// small segments; taking each one as it comes costs a wake-up and a write downstream per
+// segment, several times what the bytes are worth. A small read that follows another
+// within RestMs lets the connection gather for RestMs. A byte after a quiet spell is
+// taken at once; a dense stream waits at most RestMs a piece. A read that filled the room
+// it was offered leaves the rest for the next read without a pause: a port with small
+// buffers must not be held to a room's worth per rest.
+void NetworkPortDevice::paceReads(size_t bytes, size_t room) {
+  const int64_t now = loop_.nowMs();
+  const bool dense = now - lastReadMs_ <= RestMs;
+  lastReadMs_ = now;
+  if (bytes >= RestBelowBytes || bytes >= room || !dense || resting_) return;
+  resting_ = true;
+  rest_->setEnabled(true);
+  updateWatches();
 }
 
 void NetworkPortDevice::negotiationReadable() {
@@ -310,7 +338,7 @@ void NetworkPortDevice::watchWritable(bool on) {
 void NetworkPortDevice::updateWatches() {
   if (!open_ || gone_) return;
   const bool backlog = codec_ && codec_->outboundSize() >= OutboundLimit;
-  const bool read = negotiating_ ? early_.size() < EarlyLimit : portReads_ && !backlog;
+  const bool read = negotiating_ ? early_.size() < EarlyLimit : portReads_ && !backlog && !resting_;
   const bool pending = codec_ && codec_->outboundSize() > 0;
   stream_.watchReadable(read);
   stream_.watchWritable(pending || (portWrites_ && canTakeData()));

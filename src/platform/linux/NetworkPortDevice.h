@@ -44,6 +44,12 @@ class NetworkPortDevice : public PortDevice {
   static constexpr size_t OutboundLimit = 16 * 1024;
   // Data kept from the negotiation at open before the device stops reading.
   static constexpr size_t EarlyLimit = 64 * 1024;
+  // A read that brought fewer bytes than this (and than the room it was offered) hard on
+  // the heels of the one before (within RestMs) makes the device rest RestMs before it looks at the
+  // connection again, so that a dense stream of small segments is taken in larger pieces (see
+  // paceReads()).
+  static constexpr size_t RestBelowBytes = 4096;
+  static constexpr int RestMs = 2;
 
   NetworkPortDevice(EventLoop& loop, NetStream& stream);
   ~NetworkPortDevice() override;
@@ -81,7 +87,7 @@ class NetworkPortDevice : public PortDevice {
   bool lineState() const;
   bool canTakeData() const;
   size_t takeEarly(ByteRing::Pieces room);
-  size_t receive(size_t max);
+  size_t receive(size_t max, size_t* taken = nullptr);
   void negotiationReadable();
   void streamReadable();
   void streamWritable();
@@ -90,6 +96,7 @@ class NetworkPortDevice : public PortDevice {
   void updateWatches();
   void markGone();
   void notice(std::function<void()> Notices::*which);
+  void paceReads(size_t bytes, size_t room);
 
   EventLoop& loop_;
   NetStream& stream_;
@@ -98,6 +105,9 @@ class NetworkPortDevice : public PortDevice {
   std::vector<uint8_t> scratch_;
   std::vector<uint8_t> early_;
   size_t earlyHead_ = 0;
+  std::unique_ptr<Timer> rest_;
+  int64_t lastReadMs_ = INT64_MIN / 2;
+  bool resting_ = false;
 
   bool open_ = false;
   bool opening_ = false;
