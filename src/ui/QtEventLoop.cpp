@@ -77,6 +77,10 @@ QtEventLoop::QtEventLoop() : thread_(QThread::currentThread()) {
 
 QtEventLoop::~QtEventLoop() = default;
 
+void QtEventLoop::UsePollLoop() {
+  qputenv("QT_NO_GLIB", "1");
+}
+
 std::unique_ptr<Timer> QtEventLoop::createTimer() {
   return std::make_unique<QtTimer>();
 }

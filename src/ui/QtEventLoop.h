@@ -30,6 +30,14 @@ class QtEventLoop : public EventLoop {
   QtEventLoop();
   ~QtEventLoop() override;
 
+  // Has the application object about to be made run Qt's loop on poll(2) rather than on
+  // glib's main context: the program has no glib source of its own, and glib's round of
+  // prepare, query and check costs every wake-up several hundred instructions more,
+  // which at a serial line's pace is a wake-up for every block. Called before the
+  // application object; the choice is an environment variable, which the programs
+  // started later inherit (only Qt reads it).
+  static void UsePollLoop();
+
   std::unique_ptr<Timer> createTimer() override;
   void post(std::function<void()> call) override;
   void post(PostedCall& call) override;
