@@ -23,8 +23,8 @@
 #include "dialogs/AutoStartDialog.h"
 #include "dialogs/DeviceDialog.h"
 #include "support/BytePattern.h"
-#include "ui/UiLook.h"
 #include "ui/QtEventLoop.h"
+#include "ui/UiLook.h"
 #include "ui/WindowSet.h"
 #include "ui/frmConfig.h"
 
