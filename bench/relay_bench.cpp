@@ -48,6 +48,7 @@
 #include "platform/linux/LinuxProcessControl.h"
 #include "store/mdlProcess.h"
 #include "support/LineRate.h"
+#include "support/Options.h"
 #include "support/Process.h"
 #include "support/Transfer.h"
 
@@ -325,16 +326,10 @@ int main(int argc, char** argv) {
   int repeat = 3;
   std::vector<int> steps{2, 6};
   bool traceCost = false;
-  for (int i = 2; i < argc; i += 2) {
-    const std::string opt = argv[i];
+  ParseOptions(argc, argv, 2, {"--trace"}, [&](const std::string& opt, const std::string& value) {
     if (opt == "--trace") {
       traceCost = true;
-      --i;
-      continue;
-    }
-    if (i + 1 >= argc) Fail("option " + opt + " wants a value");
-    const std::string value = argv[i + 1];
-    if (opt == "--line-rate") {
+    } else if (opt == "--line-rate") {
       plan.lineRateSeconds = std::stod(value);
     } else if (opt == "--idle") {
       plan.idleSeconds = std::max(0, std::stoi(value));
@@ -355,7 +350,7 @@ int main(int argc, char** argv) {
     } else {
       Fail("unknown option " + opt);
     }
-  }
+  });
   ::signal(SIGPIPE, SIG_IGN);
   std::printf(
       "%zu MB one way, %zu MB each way at once, %d round trips of one byte; median of %d runs;"

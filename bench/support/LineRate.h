@@ -22,14 +22,18 @@ struct LineRateFigures {
   double wakeUpsPerSecond = 0;
   double medianUs = 0;  // from a burst's write to the arrival of its last byte
   double p99Us = 0;
+  size_t bursts = 0;  // bursts that arrived, both ways together
   bool intact = true;
 };
 
 // `one`, `two`: the far ends (non-blocking); `cpuSeconds` and `wakeUps` read the relay's.
+// The two far ends send their bursts at the same instants, or, `staggered`, half a burst's
+// time apart (so that a relay that keeps up wakes once for every burst).
 inline LineRateFigures MeasureLineRate(int one, int two, double seconds,
                                        const std::function<double()>& cpuSeconds,
                                        const std::function<double()>& wakeUps,
-                                       int bytesPerSecond = 11520, int burst = 16) {
+                                       int bytesPerSecond = 11520, int burst = 16,
+                                       bool staggered = false) {
   using Clock = std::chrono::steady_clock;
   const int fds[2] = {one, two};
   const auto interval = std::chrono::nanoseconds(1000000000LL * burst / bytesPerSecond);
@@ -45,12 +49,12 @@ inline LineRateFigures MeasureLineRate(int one, int two, double seconds,
   const auto begin = Clock::now();
   const auto end =
       begin + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-  auto next = begin;
+  Clock::time_point next[2] = {begin, begin + (staggered ? interval / 2 : Clock::duration{})};
   uint8_t buf[4096];
   while (Clock::now() < end + std::chrono::seconds(2)) {
     const auto now = Clock::now();
-    if (now >= next && now < end) {
-      for (int d = 0; d < 2; ++d) {
+    for (int d = 0; d < 2; ++d) {
+      if (now >= next[d] && now < end) {
         uint8_t out[256];
         for (int i = 0; i < burst; ++i)
           out[i] = byteAt(d, dir[d].written + static_cast<uint64_t>(i));
@@ -59,11 +63,12 @@ inline LineRateFigures MeasureLineRate(int one, int two, double seconds,
           dir[d].written += static_cast<uint64_t>(w);
           dir[d].bursts.emplace_back(dir[d].written, now);
         }
+        next[d] += interval;
       }
-      next += interval;
     }
     if (now >= end && dir[0].read == dir[0].written && dir[1].read == dir[1].written) break;
-    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now());
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::min(next[0], next[1]) - Clock::now());
     pollfd p[2] = {{two, POLLIN, 0}, {one, POLLIN, 0}};  // what one sends arrives at two
     ::poll(p, 2, static_cast<int>(std::clamp<int64_t>(wait.count(), 0, 10)));
     for (int d = 0; d < 2; ++d) {
@@ -90,6 +95,7 @@ inline LineRateFigures MeasureLineRate(int one, int two, double seconds,
     if (dir[d].read != dir[d].written) f.intact = false;
   }
   std::sort(latencies.begin(), latencies.end());
+  f.bursts = latencies.size();
   if (!latencies.empty()) {
     f.medianUs = latencies[latencies.size() / 2];
     f.p99Us = latencies[std::min(latencies.size() - 1, latencies.size() * 99 / 100)];

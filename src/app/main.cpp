@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
   TerminationSignals::BlockEarly();
 
   QtStartCheck windowSystem;
+  QtEventLoop::UsePollLoop();
   QApplication app(argc, argv);
   windowSystem.started();
   QApplication::setQuitOnLastWindowClosed(false);

@@ -77,13 +77,34 @@ QtEventLoop::QtEventLoop() : thread_(QThread::currentThread()) {
 
 QtEventLoop::~QtEventLoop() = default;
 
+void QtEventLoop::UsePollLoop() {
+  qputenv("QT_NO_GLIB", "1");
+}
+
 std::unique_ptr<Timer> QtEventLoop::createTimer() {
   return std::make_unique<QtTimer>();
 }
 
 void QtEventLoop::post(std::function<void()> call) {
-  queue_.push_back(std::move(call));
+  queue_.push_back({std::move(call), nullptr});
   if (!covered()) wake();
+}
+
+void QtEventLoop::post(PostedCall& call) {
+  if (call.waiting()) return;
+  enqueued(call, 0);
+  queue_.push_back({{}, &call});
+  if (!covered()) wake();
+}
+
+// Rare (a port closing, an owner going): the queue is short.
+void QtEventLoop::forget(PostedCall& call) {
+  for (Entry& entry : queue_) {
+    if (entry.made == &call) {
+      entry.made = nullptr;
+      return;
+    }
+  }
 }
 
 // A nested loop or a yield inside the callback dispatches events of its own: posts made
@@ -109,9 +130,13 @@ void QtEventLoop::runQueued() {
   {
     FrameScope frame(*this);
     for (int n = 0; n < kCallsPerPass && !queue_.empty(); ++n) {
-      std::function<void()> call = std::move(queue_.front());
+      Entry next = std::move(queue_.front());
       queue_.pop_front();
-      call();
+      if (next.made != nullptr) {
+        runPosted(*next.made);
+      } else if (next.call) {
+        next.call();
+      }
     }
   }
   if (!queue_.empty()) wake();

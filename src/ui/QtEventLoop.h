@@ -30,8 +30,17 @@ class QtEventLoop : public EventLoop {
   QtEventLoop();
   ~QtEventLoop() override;
 
+  // Has the application object about to be made run Qt's loop on poll(2) rather than on
+  // glib's main context: the program has no glib source of its own, and glib's round of
+  // prepare, query and check costs every wake-up several hundred instructions more,
+  // which at a serial line's pace is a wake-up for every block. Called before the
+  // application object; the choice is an environment variable, which the programs
+  // started later inherit (only Qt reads it).
+  static void UsePollLoop();
+
   std::unique_ptr<Timer> createTimer() override;
   void post(std::function<void()> call) override;
+  void post(PostedCall& call) override;
   void yield() override;
   bool waitUntil(const std::function<bool()>& done, int timeoutMs) override;
   WatchId watchFd(int fd, Watch kind, std::function<void()> ready) override;
@@ -40,6 +49,13 @@ class QtEventLoop : public EventLoop {
   int64_t nowMs() const override;
 
  private:
+  // A queued call: a closure, or a call made once (null once withdrawn).
+  struct Entry {
+    std::function<void()> call;
+    PostedCall* made = nullptr;
+  };
+  void forget(PostedCall& call) override;
+
   // A callback of this loop at a loop depth and yield depth: posts made directly inside
   // it run when it returns.
   struct Frame {
@@ -53,7 +69,7 @@ class QtEventLoop : public EventLoop {
   void runQueued();
 
   QThread* thread_;
-  std::deque<std::function<void()>> queue_;
+  std::deque<Entry> queue_;
   const Frame* frame_ = nullptr;  // the innermost callback of this loop that is running
   int yieldDepth_ = 0;
   bool wakePosted_ = false;

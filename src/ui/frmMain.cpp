@@ -132,6 +132,10 @@ void frmMain::buildTransferArea() {
   lblCOM_(2) = UiLook::textPanel(fra2, {392, 1, 74, 21}, "lblCOM2", "Второй COM-Порт (Korvane™)");
   lblThrough_(2) = UiLook::textPanel(fra2, {392, 24, 74, 21}, "lblThrough2",
                                      "Количество переданной информации из 2-го Порта (Korvane™)");
+  // The counters change while data flows: with a background of their own (the panel's
+  // colour, so they look the same) a repaint of one is the label alone, not the panel
+  // and the window behind it as well.
+  for (QLabel* counter : {lblThrough_(1), lblThrough_(2)}) counter->setAutoFillBackground(true);
 
   const std::array<const char*, LampCount> lampNames{"RI", "CD", "CTS", "RTS", "DSR", "DTR"};
   const PortPair<QRect> staPlace{QRect(4, 44, 225, 20), QRect(240, 44, 225, 20)};

@@ -59,6 +59,20 @@ void PollLoop::post(std::function<void()> call) {
   posted_.push_back(std::move(call));
 }
 
+void PollLoop::post(PostedCall& call) {
+  if (call.waiting()) return;
+  const uint64_t mark = nextMark_++;
+  enqueued(call, mark);
+  made_.emplace(mark, &call);
+  post([this, mark] {
+    auto it = made_.find(mark);
+    if (it == made_.end()) return;  // withdrawn
+    PostedCall* made = it->second;
+    made_.erase(it);
+    runPosted(*made);
+  });
+}
+
 EventLoop::WatchId PollLoop::watchFd(int fd, Watch kind, std::function<void()> ready) {
   const WatchId id = nextId_++;
   watches_[id] = {fd, kind, true, std::make_shared<std::function<void()>>(std::move(ready))};

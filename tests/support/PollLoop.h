@@ -21,6 +21,7 @@ class PollLoop : public EventLoop {
 
   std::unique_ptr<Timer> createTimer() override;
   void post(std::function<void()> call) override;
+  void post(PostedCall& call) override;
   void yield() override { iterate(0); }
   bool waitUntil(const std::function<bool()>& done, int timeoutMs) override {
     return runUntil(done, timeoutMs);
@@ -45,12 +46,15 @@ class PollLoop : public EventLoop {
     bool enabled;
     std::shared_ptr<std::function<void()>> ready;
   };
+  void forget(PostedCall& call) override { made_.erase(mark(call)); }
   void iterate(int maxWaitMs);
   void fireDueTimers();
   int msToNextTimer() const;
 
   std::chrono::steady_clock::time_point start_;
   std::deque<std::function<void()>> posted_;
+  std::map<uint64_t, PostedCall*> made_;  // calls made once that wait, by their mark
+  uint64_t nextMark_ = 1;
   std::map<WatchId, WatchEntry> watches_;
   WatchId nextId_ = 1;
   std::set<PollTimer*> timers_;

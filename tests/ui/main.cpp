@@ -4,10 +4,12 @@
 
 #include <QApplication>
 
+#include "ui/QtEventLoop.h"
 #include "ui/WindowSet.h"
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  zelkora::QtEventLoop::UsePollLoop();
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   zelkora::WindowSet::applyApplicationLook(app);

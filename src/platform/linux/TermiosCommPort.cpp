@@ -117,7 +117,7 @@ int16_t TermiosCommPort::OutBufferCount() const {
   if (open_ && !gone_ && sendArmed_ && count < threshold) {
     // Fallen, but the send event has not been delivered yet: it is on its way, and until
     // then the output counts as not yet fallen.
-    postOnce(comm::comEvSend, sendPosted_);
+    postOnce(sendEvent_);
     return sThreshold_;
   }
   return asCount(count);
@@ -197,7 +197,8 @@ bool TermiosCommPort::open() {
   in_.reset(static_cast<size_t>(inSize_));
   out_.reset(static_cast<size_t>(outSize_));
   gone_ = false;
-  receivePosted_ = sendPosted_ = txFullPosted_ = writePosted_ = sendArmed_ = moreMayWait_ = false;
+  withdrawEvents();
+  sendArmed_ = moreMayWait_ = false;
   ++generation_;
   open_ = true;
   reading_ = true;  // the device notices what is readable from its open on
@@ -218,6 +219,7 @@ int TermiosCommPort::CloseWaitMs(const LineSettings& line) {
 void TermiosCommPort::close() {
   if (!open_) return;
   ++generation_;
+  withdrawEvents();
   open_ = false;
   reading_ = writing_ = false;
   drainTimer_->setEnabled(false);
@@ -235,9 +237,9 @@ void TermiosCommPort::close() {
 void TermiosCommPort::Output(const std::vector<uint8_t>& bytes) {
   if (!open_) return;
   const size_t taken = out_.append(bytes);
-  if (taken < bytes.size()) postOnce(comm::comEventTxFull, txFullPosted_);
+  if (taken < bytes.size()) postOnce(txFullEvent_);
   if (sThreshold_ > 0 && out_.size() >= static_cast<size_t>(sThreshold_)) sendArmed_ = true;
-  if (!writing_ && !breakOn_ && !gone_) postOnce(kWriteOut, writePosted_);
+  if (!writing_ && !breakOn_ && !gone_) postOnce(writeOut_);
 }
 
 std::vector<uint8_t> TermiosCommPort::Input() {
@@ -264,7 +266,7 @@ bool TermiosCommPort::DSRHolding() const {
 }
 
 void TermiosCommPort::readBlock() {
-  if (readIn() != Read::Nothing) postOnce(comm::comEvReceive, receivePosted_);
+  if (readIn() != Read::Nothing) postOnce(receiveEvent_);
 }
 
 // One read into the input buffer, with the error counters looked at after it. Errors are
@@ -316,7 +318,7 @@ void TermiosCommPort::afterOutputProgress() {
   const bool look = out_.size() < std::max<size_t>(threshold, 1);
   const int queued = look ? device_.outputQueue() : 0;
   if (sendArmed_ && out_.size() + static_cast<size_t>(queued) < threshold) {
-    postOnce(comm::comEvSend, sendPosted_);
+    postOnce(sendEvent_);
   }
   if (out_.empty() && queued > 0 && !breakOn_) armDrainCheck(queued);
 }
@@ -409,10 +411,16 @@ void TermiosCommPort::post(int code) const {
   });
 }
 
-void TermiosCommPort::postOnce(int code, bool& pending) const {
-  if (pending) return;
-  pending = true;
-  post(code);
+void TermiosCommPort::postOnce(PostedCall& event) const {
+  if (event.waiting()) return;
+  ++const_cast<TermiosCommPort*>(this)->postedCodes_;
+  loop_.post(event);
+}
+
+void TermiosCommPort::withdrawEvents() {
+  for (PostedCall* event : {&receiveEvent_, &sendEvent_, &txFullEvent_, &writeOut_}) {
+    event->withdraw();
+  }
 }
 
 // Conditions are judged again on delivery: what was true when the event was posted may
@@ -421,22 +429,16 @@ void TermiosCommPort::deliver(uint64_t generation, int code) {
   if (generation != generation_ || !open_) return;
   switch (code) {
     case kWriteOut:
-      writePosted_ = false;
       writeBlock();
       return;
     case comm::comEvReceive:
-      receivePosted_ = false;
       if (rThreshold_ <= 0 || InBufferCount() < rThreshold_) return;
       deliverReceived(generation);
       return;
     case comm::comEvSend:
-      sendPosted_ = false;
       // Filled again meanwhile: the next fall is owed the event.
       if (sThreshold_ <= 0 || unsent() >= static_cast<size_t>(sThreshold_)) return;
       sendArmed_ = false;
-      break;
-    case comm::comEventTxFull:
-      txFullPosted_ = false;
       break;
     default:
       break;
@@ -470,7 +472,7 @@ void TermiosCommPort::deliverReceived(uint64_t generation) {
     const Read read = readIn();
     if (read == Read::Nothing) return;
     if (read == Read::DataAfterErrors || round == kReadsPerPass) {
-      postOnce(comm::comEvReceive, receivePosted_);
+      postOnce(receiveEvent_);
       return;
     }
   }

@@ -142,7 +142,8 @@ class TermiosCommPort : public CommPort {
   void deviceGone();
 
   void post(int code) const;
-  void postOnce(int code, bool& pending) const;
+  void postOnce(PostedCall& event) const;
+  void withdrawEvents();
   void deliver(uint64_t generation, int code);
 
   EventLoop& loop_;
@@ -175,10 +176,12 @@ class TermiosCommPort : public CommPort {
   bool open_ = false;
   bool gone_ = false;
   uint64_t generation_ = 0;  // advanced by every open and close
-  bool receivePosted_ = false;
-  mutable bool sendPosted_ = false;
-  bool txFullPosted_ = false;
-  bool writePosted_ = false;
+  // The events of which at most one waits at a time: calls made once, posted for every
+  // block without a cost of their own, and withdrawn at a close.
+  PostedCall receiveEvent_{[this] { deliver(generation_, comm::comEvReceive); }};
+  mutable PostedCall sendEvent_{[this] { deliver(generation_, comm::comEvSend); }};
+  PostedCall txFullEvent_{[this] { deliver(generation_, comm::comEventTxFull); }};
+  PostedCall writeOut_{[this] { deliver(generation_, kWriteOut); }};
   uint64_t postedCodes_ = 0;  // events posted so far
   // The output has been at SThreshold or above since the last send event: its next fall
   // below is owed one.

@@ -90,6 +90,13 @@ void SimLoop::post(std::function<void()> call) {
   callAtUs(now_, std::move(call), Thread::Program);
 }
 
+// Waits as a posted event whose handle is its mark: withdrawing it cancels the event.
+void SimLoop::post(PostedCall& call) {
+  if (call.waiting()) return;
+  enqueued(call, callAtUs(
+                     now_, [&call] { runPosted(call); }, Thread::Program));
+}
+
 uint64_t SimLoop::callAtUs(int64_t atUs, std::function<void()> call, Thread thread) {
   const uint64_t handle = ++seq_;
   const Key key{std::max(atUs, now_), handle};

@@ -28,6 +28,7 @@ class SimLoop : public EventLoop {
 
   std::unique_ptr<Timer> createTimer() override;
   void post(std::function<void()> call) override;
+  void post(PostedCall& call) override;
   void yield() override;
   // Virtual time passes while it waits.
   bool waitUntil(const std::function<bool()>& done, int timeoutMs) override {
@@ -77,6 +78,7 @@ class SimLoop : public EventLoop {
     std::function<void()> call;
     Thread thread;
   };
+  void forget(PostedCall& call) override { cancel(mark(call)); }
   // Runs the next event due by `limitUs` (of the world only, when `worldOnly`).
   bool runNext(int64_t limitUs, bool worldOnly = false);
 

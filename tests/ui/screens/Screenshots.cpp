@@ -23,6 +23,7 @@
 #include "dialogs/AutoStartDialog.h"
 #include "dialogs/DeviceDialog.h"
 #include "support/BytePattern.h"
+#include "ui/QtEventLoop.h"
 #include "ui/UiLook.h"
 #include "ui/WindowSet.h"
 #include "ui/frmConfig.h"
@@ -263,6 +264,7 @@ int ScreenshotSession::run() {
 }  // namespace zelkora::test
 
 int main(int argc, char** argv) {
+  zelkora::QtEventLoop::UsePollLoop();
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   zelkora::WindowSet::applyApplicationLook(app);
