@@ -41,12 +41,16 @@ void ByteRing::commit(size_t n) {
   size_ += std::min(n, space());
 }
 
+size_t ByteRing::Pieces::copyIn(std::span<const uint8_t> bytes) const {
+  const size_t n = std::min(bytes.size(), size());
+  const size_t firstLen = std::min(n, first.size());
+  if (firstLen > 0) std::memcpy(first.data(), bytes.data(), firstLen);
+  if (n > firstLen) std::memcpy(second.data(), bytes.data() + firstLen, n - firstLen);
+  return n;
+}
+
 size_t ByteRing::append(std::span<const uint8_t> bytes) {
-  Pieces p = room();
-  const size_t n = std::min(bytes.size(), p.size());
-  const size_t firstLen = std::min(n, p.first.size());
-  if (firstLen > 0) std::memcpy(p.first.data(), bytes.data(), firstLen);
-  if (n > firstLen) std::memcpy(p.second.data(), bytes.data() + firstLen, n - firstLen);
+  const size_t n = room().copyIn(bytes);
   commit(n);
   return n;
 }

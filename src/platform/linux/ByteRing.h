@@ -17,6 +17,8 @@ class ByteRing {
     std::span<uint8_t> first;
     std::span<uint8_t> second;
     size_t size() const { return first.size() + second.size(); }
+    // Copies as many of `bytes` as fit into the pieces, in order; returns how many.
+    size_t copyIn(std::span<const uint8_t> bytes) const;
   };
 
   // Empties the ring and gives it room for `capacity` bytes.

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
 #include <optional>
 
 #include "platform/CommPort.h"
@@ -26,13 +25,6 @@ PortDevice::Transfer fromStream(NetStream::Transfer t) {
       break;
   }
   return {};
-}
-
-// Copies `bytes` into the room's pieces in order.
-void fill(ByteRing::Pieces room, const uint8_t* bytes, size_t n) {
-  const size_t first = std::min(n, room.first.size());
-  if (first > 0) std::memcpy(room.first.data(), bytes, first);
-  if (n > first) std::memcpy(room.second.data(), bytes + first, n - first);
 }
 
 Rfc2217Codec::StopBits stopBits(const LineSettings& line) {
@@ -204,8 +196,7 @@ void NetworkPortDevice::discardOutput() {
 }
 
 size_t NetworkPortDevice::takeEarly(ByteRing::Pieces room) {
-  const size_t n = std::min(room.size(), early_.size() - earlyHead_);
-  fill(room, early_.data() + earlyHead_, n);
+  const size_t n = room.copyIn({early_.data() + earlyHead_, early_.size() - earlyHead_});
   earlyHead_ += n;
   if (earlyHead_ == early_.size()) {
     early_.clear();
@@ -233,7 +224,7 @@ PortDevice::Transfer NetworkPortDevice::read(ByteRing::Pieces room) {
   size_t taken = 0;
   const size_t n = receive(room.size(), &taken);
   if (gone_) return {Transfer::Status::Gone, 0};
-  fill(room, scratch_.data(), n);
+  room.copyIn({scratch_.data(), n});
   afterReceive();
   if (taken > 0) paceReads(taken, std::min(room.size(), ScratchSize));
   return n > 0 ? Transfer{Transfer::Status::Moved, n} : Transfer{};

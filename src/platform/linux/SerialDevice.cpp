@@ -13,6 +13,7 @@
 #include <cerrno>
 
 #include "platform/linux/CallDeadline.h"
+#include "platform/linux/PiecesIo.h"
 #include "platform/linux/TermiosSettings.h"
 
 namespace zelkora {
@@ -28,16 +29,6 @@ bool pseudoTerminal(int fd) {
   if (maj == 2 || maj == 3) return true;
   unsigned ptyNumber = 0;
   return ::ioctl(fd, TIOCGPTN, &ptyNumber) == 0;
-}
-
-bool transient(int err) {
-  return err == EAGAIN || err == EWOULDBLOCK || err == EINTR;
-}
-
-int toIovec(ByteRing::Pieces pieces, iovec (&iov)[2]) {
-  iov[0] = {pieces.first.data(), pieces.first.size()};
-  iov[1] = {pieces.second.data(), pieces.second.size()};
-  return pieces.second.empty() ? 1 : 2;
 }
 
 }  // namespace
@@ -207,17 +198,17 @@ void SerialDevice::discardOutput() {
 // whose other end has closed answers EIO.
 PortDevice::Transfer SerialDevice::read(ByteRing::Pieces room) {
   iovec iov[2];
-  const ssize_t n = ::readv(fd_, iov, toIovec(room, iov));
+  const ssize_t n = ::readv(fd_, iov, pieces_io::ToIovec(room, iov));
   if (n > 0) return {Transfer::Status::Moved, static_cast<size_t>(n)};
-  if (n < 0 && transient(errno)) return {Transfer::Status::Again, 0};
+  if (n < 0 && pieces_io::Transient(errno)) return {Transfer::Status::Again, 0};
   return {Transfer::Status::Gone, 0};
 }
 
 PortDevice::Transfer SerialDevice::write(ByteRing::Pieces bytes) {
   iovec iov[2];
-  const ssize_t n = ::writev(fd_, iov, toIovec(bytes, iov));
+  const ssize_t n = ::writev(fd_, iov, pieces_io::ToIovec(bytes, iov));
   if (n >= 0) return {Transfer::Status::Moved, static_cast<size_t>(n)};
-  if (transient(errno)) return {Transfer::Status::Again, 0};
+  if (pieces_io::Transient(errno)) return {Transfer::Status::Again, 0};
   return {Transfer::Status::Gone, 0};
 }
 

@@ -8,19 +8,11 @@
 
 #include <cerrno>
 
+#include "platform/linux/PiecesIo.h"
+
 namespace zelkora {
 
 namespace {
-
-bool transient(int err) {
-  return err == EAGAIN || err == EWOULDBLOCK || err == EINTR;
-}
-
-size_t toIovec(ByteRing::Pieces pieces, iovec (&iov)[2]) {
-  iov[0] = {pieces.first.data(), pieces.first.size()};
-  iov[1] = {pieces.second.data(), pieces.second.size()};
-  return pieces.second.empty() ? 1 : 2;
-}
 
 void setOption(int fd, int level, int name, int value) {
   ::setsockopt(fd, level, name, &value, sizeof value);
@@ -71,10 +63,9 @@ void SocketStream::close() {
 NetStream::Transfer SocketStream::read(ByteRing::Pieces room) {
   if (fd_ < 0) return {Transfer::Status::Gone, 0};
   iovec iov[2];
-  const size_t pieces = toIovec(room, iov);
-  const ssize_t n = ::readv(fd_, iov, static_cast<int>(pieces));
+  const ssize_t n = ::readv(fd_, iov, pieces_io::ToIovec(room, iov));
   if (n > 0) return {Transfer::Status::Moved, static_cast<size_t>(n)};
-  if (n < 0 && transient(errno)) return {};
+  if (n < 0 && pieces_io::Transient(errno)) return {};
   return {Transfer::Status::Gone, 0};  // end of stream, reset, or a broken connection
 }
 
@@ -83,10 +74,10 @@ NetStream::Transfer SocketStream::write(ByteRing::Pieces bytes) {
   iovec iov[2];
   msghdr message{};
   message.msg_iov = iov;
-  message.msg_iovlen = toIovec(bytes, iov);
+  message.msg_iovlen = static_cast<size_t>(pieces_io::ToIovec(bytes, iov));
   const ssize_t n = ::sendmsg(fd_, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
   if (n >= 0) return {Transfer::Status::Moved, static_cast<size_t>(n)};
-  if (transient(errno)) return {};
+  if (pieces_io::Transient(errno)) return {};
   return {Transfer::Status::Gone, 0};
 }
 

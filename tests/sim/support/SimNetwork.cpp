@@ -94,10 +94,7 @@ NetStream::Transfer SimNetStream::read(ByteRing::Pieces room) {
     return end_->closed() ? Transfer{Transfer::Status::Gone, 0} : Transfer{};
   }
   const std::vector<uint8_t> bytes = end_->read(room.size());
-  const size_t first = std::min(bytes.size(), room.first.size());
-  std::copy_n(bytes.begin(), first, room.first.begin());
-  std::copy(bytes.begin() + static_cast<ptrdiff_t>(first), bytes.end(), room.second.begin());
-  return {Transfer::Status::Moved, bytes.size()};
+  return {Transfer::Status::Moved, room.copyIn(bytes)};
 }
 
 NetStream::Transfer SimNetStream::write(ByteRing::Pieces bytes) {
